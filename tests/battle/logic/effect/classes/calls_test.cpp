@@ -13,6 +13,7 @@
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/unit/enemy_unit.h"
+#include "data/config/bt_config.h"
 #include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
 #include "data/state/tables/floor_state.h"
@@ -333,6 +334,57 @@ TEST_F(Calls, AMissingBombKindStillAnswersTrueAndTheJudgeCountsInertEnemies) {
   Forget(kBomb);
   MakeEnemy(1, kBomb);
   EXPECT_EQ(logic::judge_take_bomb(*caller, *player, judged, 0), 0);
+}
+
+TEST_F(Calls, AReinforcementCallBringsTheFloorsRacesNextToTheTarget) {
+  OnlyRace(kImp);
+  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
+  tovrane::btconfig_unload();
+  const auto& row = Row(13, {{0x20, 2}, {0x24, 0}}, {{0x34, 0.0f}});
+  request.source_info = tovrane::info::unitinf_find(kImp);
+  auto by = Snap(caller);
+  auto on = Snap(player);
+  act::subject_t subject = Subject(*player);
+  ASSERT_TRUE(Effect<logic::call_t>(row, *by)->apply_to_target(subject, *on));
+  const auto made = OfKind(kImp);
+  ASSERT_EQ(made.size(), 2u);
+  for (const auto& u : made) {
+    EXPECT_LE(std::max(std::abs(u->area().left - 3), std::abs(u->area().top - 4)), 2);
+    for (const auto& [id, other] : system.units) {  // never on another unit
+      if (other == u) continue;
+      EXPECT_FALSE(u->area().left == other->area().left && u->area().top == other->area().top);
+    }
+    const logic::ai_t& controller = logic::get_ai(static_cast<unit::npc_unit_t&>(*u));
+    EXPECT_TRUE(controller.summoned);
+    EXPECT_TRUE(std::ranges::all_of(controller.turn_flags, [](bool spent) { return spent; }));
+  }
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"More come!"}));
+  EXPECT_EQ(FigureCount(), 2u);
+  EXPECT_EQ(subject.voices, (std::vector<std::int32_t>{13}));
+
+  // An excluded target calls nobody.
+  Forget(kImp);
+  act_order.suborders.clear();
+  EXPECT_FALSE(Apply<logic::call_t>(row, 1));
+  EXPECT_TRUE(OfKind(kImp).empty());
+  EXPECT_TRUE(act_order.suborders.empty());
+}
+
+TEST_F(Calls, ACallKeepsTheTurnStateWhenTheRowAsksAndAnswersTrueWithNobodyPlaced) {
+  OnlyRace(kImp);
+  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
+  tovrane::btconfig_unload();
+  ASSERT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 1}, {0x24, 1}})));
+  ASSERT_EQ(OfKind(kImp).size(), 1u);
+  const logic::ai_t& controller = logic::get_ai(static_cast<unit::npc_unit_t&>(*OfKind(kImp)[0]));
+  EXPECT_TRUE(std::ranges::none_of(controller.turn_flags, [](bool spent) { return spent; }));
+  EXPECT_TRUE(controller.summoned);
+
+  Forget(kImp);
+  act_order.suborders.clear();
+  EXPECT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 0}})));
+  EXPECT_TRUE(OfKind(kImp).empty());
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(Calls, TheDeliverableStagesInTurnGiveOneKindEachThenTheLast) {
