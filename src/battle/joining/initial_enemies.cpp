@@ -100,12 +100,15 @@ system_t::joined_t spawn_one(system_t& system, const spawn_setup_t& setup) {
   std::vector<std::int32_t>* list = nullptr;
   bool placed = false;
   if (at_position) {
+    // The record's kind is the placement mode, so the unit never lands on another; the search
+    // mode is the spiral's start direction.
     logic::placement_query_t query;
-    query.mode = setup.search_mode;
+    query.mode = setup.record->type();
     query.size = setup.record->field<std::int32_t>(16);
     query.master_id = setup.record->id();
     query.battle = &system;
-    const logic::found_cell_t found = logic::find_free_cell(setup.position, 0, query, 0, setup.position);
+    const logic::found_cell_t found =
+        logic::find_free_cell(setup.position, setup.search_mode, query, 0, setup.position);
     if (found.found) {
       choice.x = found.x;
       choice.y = found.y;
