@@ -7,7 +7,9 @@
 
 #include "battle/logic/records/follow_up_queue.h"
 #include "battle/system/running_battle.h"
+#include "battle/stratum/grid.h"
 #include "battle/turn/turn_fixture.h"
+#include "battle/visit/system_services.h"
 #include "core/input/held_keys.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
@@ -173,6 +175,33 @@ TEST_F(InputHandler, WaitingWithAResultEndsTheBattle) {
   weak.lock()->on_input(state);
   EXPECT_TRUE(weak.expired());
   tovrane::data::reset_latest_result();
+}
+
+// The battle system's services hand each step to the running battle, and answer as without a
+// player once it ended.
+TEST_F(InputHandler, TheSystemServicesReachTheRunningBattle) {
+  tovrane::battle::visit::battle_system_services_t services(system);
+  const tovrane::h_rect_t<int> before = player->area();
+  services.begin_walk_step(*player, false, input, 2);
+  EXPECT_EQ(player->area().left, before.left + tovrane::stratum::dir_offset(2).dx);
+  EXPECT_EQ(main->input_mode, 1);
+  EXPECT_TRUE(tovrane::battle::save_pending());
+
+  exclaiming.busy = true;
+  EXPECT_TRUE(services.is_busy());
+  exclaiming.busy = false;
+  EXPECT_FALSE(services.is_busy());
+  EXPECT_TRUE(services.open_camp_from_dungeon(10, 0, nullptr).expired());
+  EXPECT_TRUE(services.devil_list().empty());
+
+  std::weak_ptr<main_t> weak = main;
+  main.reset();
+  services.end_battle();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(services.is_busy());
+  const tovrane::h_rect_t<int> still = player->area();
+  services.begin_walk_step(*player, false, input, 2);  // no running battle: nothing
+  EXPECT_EQ(player->area(), still);
 }
 
 }  // namespace
