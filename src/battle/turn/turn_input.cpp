@@ -200,44 +200,45 @@ bool step_sequence_work(main_t& battle, const inputter::state_t& state, camp::co
   return false;
 }
 
-// 3: the work that comes before the player.
-void work_before_player(main_t& battle, const inputter::state_t& state, camp::completion_t& input) {
+// 3: the work that comes before the player; true when a piece of it started (the rest waits for
+// the next step).
+bool work_before_player(main_t& battle, const inputter::state_t& state, camp::completion_t& input) {
   system_t& system = *battle.system;
   if (!system.queued_actions.empty()) {
-    if (battle.is_busy()) return;
+    if (battle.is_busy()) return true;
     if (const std::shared_ptr<unit::unit_t> player = system.player()) {
       battle.run_queued_actions(*player, input);
-      return;
+      return true;
     }
     system.queued_actions.clear();
   }
   // 3.1 Requested actions: an empty request or one without a player is dropped, the next tried.
   while (!system.follow_up_queue.empty()) {
-    if (battle.is_busy()) return;
+    if (battle.is_busy()) return true;
     const std::unique_ptr<logic::queued_follow_up_t> request = system.follow_up_queue.pop();
     const std::shared_ptr<unit::unit_t> player = system.player();
     if (request && request->skill != nullptr && player) {
       logic::action_context_t context(request->skill);
       context.value = request->value;
       battle.start_action(*player, input, context);
-      return;
+      return true;
     }
   }
   // 3.2 The step sequence.
   if (battle.step_sequence) {
-    if (battle.is_busy()) return;
-    if (step_sequence_work(battle, state, input)) return;
+    if (battle.is_busy()) return true;
+    if (step_sequence_work(battle, state, input)) return true;
   }
   // 3.3 The first action queue.
   while (!system.first_actions.empty()) {
-    if (battle.is_busy()) return;
+    if (battle.is_busy()) return true;
     const player_action_t action = system.first_actions.front();
     system.first_actions.pop_front();
     const std::shared_ptr<unit::unit_t> player = system.player();
     if (action.id != 0 && player) {
       logic::action_context_t context = player_action_context(action);
       battle.start_action(*player, input, context);
-      return;
+      return true;
     }
   }
   // 3.5 The turn begin.
@@ -261,6 +262,7 @@ void work_before_player(main_t& battle, const inputter::state_t& state, camp::co
       }
     }
   }
+  return false;
 }
 
 // 4.1: the gain pop-ups, each holding the next back while its token lives.
@@ -454,9 +456,8 @@ void main_t::on_input(const inputter::state_t& state) {
 
   keep_key_stacks(*this, state);
   buffer_input(*this, state, input);
-  work_before_player(*this, state, input);
   // 3.7: units that act at the turn's start end the call once they made orders.
-  if (system->turn_flag3) {
+  if (!work_before_player(*this, state, input) && system->turn_flag3) {
     system->turn_flag3 = false;
     if (run_turn_start_units(*system)) return;
   }
