@@ -1,5 +1,5 @@
-// The floor pick over a fixed top-down view (one pixel is one world unit, the screen centre over
-// the origin) on a 16 x 16 grid, and the debug lines' texts for two pick records.
+// The floor pick over a fixed top-down view on a 16 x 16 grid, and the debug lines' texts for two
+// pick records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,15 +17,16 @@ using tovrane::h_rect_t;
 constexpr std::int32_t kGrid = 16;
 constexpr std::int32_t kNone = INT32_MIN;
 
-// Looking straight down: screen x grows with world x, screen y falls with world z.
+// Looking straight down with scales that are powers of two, so every half cell unprojects
+// exactly: screen x = 512 + 2 world x, screen y = 256 - 2 world z in a 1024 x 512 viewport; the
+// ray runs from y = 64 (depth 0) to y = -64 (depth 1).
 battle::floor_pick_input_t TopDown() {
   battle::floor_pick_input_t input;
-  input.viewport = {0, 0, 1280, 720, 0.0f, 1.0f};
-  D3DXMATRIX view, projection;
-  const D3DXVECTOR3 eye(0.0f, 100.0f, 0.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 0.0f, 1.0f);
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixOrthoLH(&projection, 1280.0f, 720.0f, 1.0f, 1000.0f);
-  D3DXMatrixMultiply(&input.view_projection, &view, &projection);
+  input.viewport = {0, 0, 1024, 512, 0.0f, 1.0f};
+  input.view_projection = D3DXMATRIX(1.0f / 256.0f, 0.0f, 0.0f, 0.0f,    // world x -> clip x
+                                     0.0f, 0.0f, -1.0f / 128.0f, 0.0f,   // world y -> clip z
+                                     0.0f, 1.0f / 128.0f, 0.0f, 0.0f,    // world z -> clip y
+                                     0.0f, 0.0f, 0.5f, 1.0f);
   input.grid_width = kGrid;
   input.grid_height = kGrid;
   return input;
@@ -35,7 +36,7 @@ battle::floor_pick_input_t TopDown() {
 D3DXVECTOR2 Over(const float column, const float row) {
   const float world_x = (column - kGrid * 0.5f) * 5.0f;
   const float world_z = ((kGrid - 1.0f) - row - kGrid * 0.5f) * 5.0f;
-  return {640.0f + world_x, 360.0f - world_z};
+  return {512.0f + 2.0f * world_x, 256.0f - 2.0f * world_z};
 }
 
 struct PickCase {
