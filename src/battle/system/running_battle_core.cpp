@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/process/process.h"
+#include "battle/stratum/grid_types.h"
+#include "battle/system/floor_pick.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "core/debugdraw/debug_overlay.h"
@@ -11,6 +13,7 @@
 #include "data/state/tables/game_tables.h"
 #include "data/text/bt_text_markup.h"
 #include "tlib/sys/clock.h"
+#include "tlib/text/basic_string.h"
 
 namespace tovrane::battle {
 
@@ -47,7 +50,20 @@ std::shared_ptr<main_t> main_t::make(system_t& system) {
   life.push_back(running);
   // The screen and world line, the grid line, the grid and turn line.
   if (const std::shared_ptr<debugdraw::debug_t>& overlay = system.debug_overlay()) {
-    for (int line = 0; line < 3; ++line) running->debug_lines.push_back(overlay->raw_push([](wstring_t&) {}));
+    // The lines live in `debug_lines`, which the destructor clears first.
+    main_t* const battle = running.get();
+    const auto write = [](wstring_t& out, const std::u16string& text) { out = to_basic_string_t(text); };
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      write(out, pick_screen_text(battle->pick));
+    }));
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      write(out, pick_grid_text(battle->pick, stratum::grid_width, stratum::grid_height));
+    }));
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      std::u16string text;
+      battle->grid_debug_text(text);
+      write(out, text);
+    }));
   }
   system.main = running;
 
@@ -67,11 +83,12 @@ void main_t::end() {
   suicide();
 }
 
-void main_t::input(const inputter::state_t& state) {
-  // The win event may end the battle; the object stays until this call returns.
-  const std::shared_ptr<main_t> keep = self.lock();
-  show_win_event(state.accepts_input && state.active);
-  if (input_open && data::latest_result().result != -1) end();
+void main_t::input(const inputter::state_t& state) { on_input(state); }
+
+void main_t::grid_debug_text(std::u16string& out) const {
+  turn_counters_t turn;
+  if (system != nullptr) turn = {system->en, system->pc, system->ex, system->tw};
+  out += pick_cell_text(pick, stratum::grid_width, stratum::grid_height, turn);
 }
 
 bool main_t::is_busy() {

@@ -219,6 +219,14 @@ class presentation_services_t {
   // open.
   virtual std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
                                                         const std::u16string& text, std::function<void()> on_close) = 0;
+
+  // ---- The input handler (nothing without a HUD or actors) ----
+  // On the root chain, the cockpit's exclamation over the rectangle.
+  virtual void exclamation_at(const h_rect_t<int>& /*area*/) {}
+  // The unit's actor shows its conditions again.
+  virtual void refresh_conditions(std::int32_t /*unit_id*/) {}
+  // The log window scrolled by the amount (negative: back); expired when it did not open.
+  virtual std::weak_ptr<void const> open_log_history(std::int32_t /*scroll*/) { return {}; }
 };
 
 // The battle logic's range operations.

@@ -470,6 +470,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<int> input_wait;
   // The units that act freely at the next chance, by id (held weakly).
   std::unordered_map<std::int32_t, std::weak_ptr<unit::unit_t>, unit_id_hash_t> object_lookup{8};
+  // Enters the unit in `object_lookup` (add) or takes it out.
+  void set_free_actor(unit::unit_t& unit, bool add);
+  // The live free actors take their turns (mode 0) and their orders play as one batch;
+  // `object_lookup` is emptied first (`battle/turn/turn_input.cpp`).
+  void run_free_actors();
   std::shared_ptr<void> look_light;  // the boss camera's light while the camera looks at a boss
   // Computed once by the initial placement of the stops; NaN until then.
   double stop_multiplier = std::numeric_limits<double>::quiet_NaN();
