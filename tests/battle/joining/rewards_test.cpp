@@ -27,7 +27,7 @@
 #include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
 #include "support/tagged_document.h"
-#include "support/bridge_doubles.h"
+#include "battle/support/bridge_doubles.h"
 
 namespace rewards_test {
 namespace {
@@ -210,10 +210,10 @@ TEST_F(Rewards, ARestrictedRewardLeavesOutItemsWithByte68Bit1) {
 TEST_F(Rewards, ASpecialFloatOfTwoAndAHalfPlacesTwoAndRollsAHalfForAThird) {
   WriteRows({});
   WriteDifficulty(2.5f, 0);
-  Xorshift::xorshift_t<64> expected = system.rng_item;
-  Xorshift::xorshift64_below(expected, 8);
-  Xorshift::xorshift64_below(expected, 8);
-  const bool third = Xorshift::xorshift_chance(expected, 0.5);
+  tovrane::Xorshift::xorshift_t<64> expected = system.rng_item;
+  tovrane::Xorshift::xorshift64_below(expected, 8);
+  tovrane::Xorshift::xorshift64_below(expected, 8);
+  const bool third = tovrane::Xorshift::xorshift_chance(expected, 0.5);
   system.add_reward_item(4, 3, 2, 1.0f, 0, false);
   const std::vector<std::int32_t> laid = Laid();
   EXPECT_EQ(laid.size(), third ? 3u : 2u);
@@ -288,10 +288,10 @@ TEST_F(Rewards, AYoukonChanceReplaysFromTheFloorStatesStream) {
   tovrane::master_table<tovrane::info::floorinf_t>().reset();
   system.floor_mode.record = tovrane::info::floorinf_find(1001);
   system.reference_floors.clear();
-  Xorshift::xorshift_t<32> expected = data::youkon_stream();
+  tovrane::Xorshift::xorshift_t<32> expected = data::youkon_stream();
   std::vector<std::int32_t> grades, replay;
   for (int i = 0; i < 8; ++i) grades.push_back(system.youkon_drop(false, false));
-  for (int i = 0; i < 8; ++i) replay.push_back(Xorshift::xorshift32_chance(expected, 0.5) ? 1 : 0);
+  for (int i = 0; i < 8; ++i) replay.push_back(tovrane::Xorshift::xorshift32_chance(expected, 0.5) ? 1 : 0);
   EXPECT_EQ(grades, replay);
 }
 
