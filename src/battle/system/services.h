@@ -215,6 +215,8 @@ class presentation_services_t {
   virtual command_t popup_unit(std::int32_t unit_id, const horizontal_t<int>& position) = 0;
   virtual command_t popup_gain(std::uint32_t item_word, const horizontal_t<int>& position) = 0;
   virtual command_t popup(const horizontal_t<int>& position) = 0;
+  // The markers of the units selected and every marker refreshed.
+  virtual command_t update_markers(const std::set<std::int32_t>& units) = 0;
   // The battle's message window on the chain; closing it runs `on_close`. Expired when it did not
   // open.
   virtual std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
