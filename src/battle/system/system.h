@@ -731,6 +731,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The cells of every unit with at least 1 HP, in unit order. A collection started while one
   // runs (a unit asking again while it is read) answers no cells.
   std::deque<horizontal_t<int>> collect_unit_cells();
+  // The grid indices of the floor's open cells in index order: passages and rooms for kind 0,
+  // else the cells of that kind (2 passage, 3 room); the cells inside `outside` are left out.
+  std::vector<std::int32_t> floor_cells(std::int32_t kind, const std::optional<h_rect_t<int>>& outside = std::nullopt) const;
 
   // The ally registry: allies by their order key, held weakly, with the look-ups by unit id and
   // valet id that registration fills. Walks and changes count their nesting; only the outermost
@@ -763,6 +766,8 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<unit::unit_t> next_ally(const unit::unit_t& ally, ally_order_key_t order, bool live_only);
   // Every ally that still exists, in registry order. `visit` may walk the registry again.
   void for_each_ally(const std::function<void(const std::shared_ptr<unit::unit_t>&)>& visit);
+  // Every ally that still exists, in registry order.
+  std::vector<std::shared_ptr<unit::unit_t>> collect_registry_units();
   // Adds count x rate (the passive's float at 32) of the kind-13 entries of every ally with at
   // least 1 HP; allies that are gone leave the registry.
   void sum_ally_condition_rates(double& total);

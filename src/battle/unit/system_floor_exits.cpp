@@ -1,8 +1,9 @@
-// The battle system's cell lists of blocking units and barriers, and the search for the floor's
-// exit among the traps: members of `system_t` (battle/system/system.h) defined beside the units
+// The battle system's cell lists of blocking units and barriers, the floor's open cells, and the
+// search for the floor's exit among the traps: members of `system_t` (battle/system/system.h) defined beside the units
 // and floor objects they read.
 #include <algorithm>
 
+#include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -74,6 +75,22 @@ floor_exit_t system_t::find_floor_exit(const floor_exit_criteria_t& criteria) {
     if (final_exit) break;
   }
   return found;
+}
+
+std::vector<std::int32_t> system_t::floor_cells(const std::int32_t kind,
+                                                const std::optional<h_rect_t<int>>& outside) const {
+  std::vector<std::int32_t> cells;
+  const stratum::floor_t* const map = floor.floor.get();
+  if (map == nullptr) return cells;
+  for (std::int32_t y = 0; y < stratum::grid_height; ++y) {
+    for (std::int32_t x = 0; x < stratum::grid_width; ++x) {
+      const stratum::cell_t& cell = stratum::cell_at(*map, {x, y});
+      if (cell.flag == 0 || cell.kind == stratum::cell_wall || (kind != 0 && cell.kind != kind)) continue;
+      if (outside && x >= outside->left && x < outside->right && y >= outside->top && y < outside->bottom) continue;
+      cells.push_back(stratum::grid_index({x, y}));
+    }
+  }
+  return cells;
 }
 
 }  // namespace tovrane::battle

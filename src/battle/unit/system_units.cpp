@@ -146,6 +146,12 @@ void system_t::for_each_ally(const std::function<void(const std::shared_ptr<unit
   });
 }
 
+std::vector<std::shared_ptr<unit::unit_t>> system_t::collect_registry_units() {
+  std::vector<std::shared_ptr<unit::unit_t>> members;
+  for_each_ally([&members](const std::shared_ptr<unit::unit_t>& ally) { members.push_back(ally); });
+  return members;
+}
+
 void sum_condition_rates(unit::unit_t& unit, double& total) {
   for (const auto& [record, count] : unit.collect_passives(trap_rate_kind)) {
     total += static_cast<double>(count) * static_cast<double>(record->weapon_bonus());

@@ -15,7 +15,6 @@
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/unit_sides.h"
-#include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/services.h"
 #include "data/state/tables/floor_streams.h"
@@ -32,20 +31,6 @@ constexpr int picks_per_cell = 8;  // the last pick is taken even when its cell 
 
 using cell_list = std::vector<horizontal_t<int>>;
 using distance_groups = std::map<std::int32_t, cell_list>;
-
-// The cells of the current floor that belong to it and are not walls, in index order.
-cell_list open_floor_cells(const system_t& system) {
-  cell_list cells;
-  const stratum::floor_t* floor = system.floor.floor.get();
-  if (floor == nullptr) return cells;
-  for (std::int32_t y = 0; y < stratum::grid_height; ++y) {
-    for (std::int32_t x = 0; x < stratum::grid_width; ++x) {
-      const stratum::cell_t& cell = stratum::cell_at(*floor, {x, y});
-      if (cell.flag != 0 && cell.kind != stratum::cell_wall) cells.push_back({x, y});
-    }
-  }
-  return cells;
-}
 
 bool in_rect(const horizontal_t<int> cell, const h_rect_t<int>& rect) {
   return cell.x >= rect.left && cell.x < rect.right && cell.y >= rect.top && cell.y < rect.bottom;
@@ -93,7 +78,8 @@ bool take_bomb_t::before_compute(const snapshot_list_t&) {
   const bool one_cell = area.right - area.left == 1 && area.bottom - area.top == 1;
   const std::int32_t near = params->field<std::int32_t>(0x10);
   distance_groups groups;
-  for (const horizontal_t<int> cell : open_floor_cells(*system)) {
+  for (const std::int32_t index : system->floor_cells(0)) {
+    const horizontal_t<int> cell = stratum::grid_cell_from_index(index);
     const std::int32_t distance = one_cell ? std::max(std::abs(cell.x - area.left), std::abs(cell.y - area.top))
                                            : rect_distance(cell, area);
     groups[std::max(distance, near)].push_back(cell);
@@ -112,7 +98,8 @@ bool take_bomb_t::before_compute(const snapshot_list_t&) {
   add_rect_cells(avoided, {});
 
   const std::int32_t lowest = params->field<std::int32_t>(0x04), highest = params->field<std::int32_t>(0x08);
-  const std::int32_t count = std::max(1, lowest >= highest ? highest : random_int_between({lowest, highest}, draws));
+  const std::int32_t count =
+      std::max(1, placeable_count(lowest >= highest ? highest : random_int_between({lowest, highest}, draws)));
   const auto token = std::make_shared<std::int32_t>(0);
 
   std::vector<std::shared_ptr<unit::unit_t>> bombs;

@@ -24,6 +24,12 @@ inline bool alive(const unit::unit_t& unit) { return unit.hp_raw() >= 1.0; }
 // A call works on a target that is alive and not inert.
 inline bool callable_target(const unit::unit_t& target) { return alive(target) && !record_inert(target); }
 
+// A row's number of new units, cut to the floor's cell count: no floor holds more, and a
+// stray count in the data neither fills memory nor keeps the search going.
+inline std::int32_t placeable_count(const std::int64_t wanted) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 0, std::max(0, stratum::grid_cell_count)));
+}
+
 // The side of a kind's square area in cells (at least 1).
 inline std::int32_t called_kind_size(const info::unitinf_t& kind) { return std::max(1, kind.field<std::int32_t>(16)); }
 

@@ -5,6 +5,7 @@
 // state's placement stream.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -28,8 +29,7 @@
 
 namespace tovrane::battle::logic {
 
-// Of the fall code and the view scope, above this folder.
-bool any_boss_alive(const system_t& system);
+// Of the view scope, above this folder.
 std::map<std::int32_t, std::weak_ptr<void>> refresh_called_units_view(system_t& system, act::action_t& action,
                                                                      const std::vector<std::shared_ptr<unit::unit_t>>& units);
 
@@ -145,8 +145,10 @@ bool call_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target)
   const wstring_t line = compose_bt_line(called_units_text);
   const h_rect_t<int> area = target.unit->area();
   unit_list called;
-  system->spawn_enemies(called, {area.left, area.top}, target.unit->dir, params->field<std::int32_t>(0x00),
-                        spawn_option, false, params->field<float>(0x14));
+  const std::int32_t count = placeable_count(params->field<std::int32_t>(0x00));
+  // The row's float is the spawner's mutant chance, its only float.
+  system->spawn_enemies(called, {area.left, area.top}, target.unit->dir, count, spawn_option, false,
+                        params->field<float>(0x14));
   if (present_called_units(called, params->field<std::int32_t>(0x04) != 0, 1, true, nullptr)) make_show_log4(*act, line);
   if (context != nullptr && context->source_info != nullptr) subject.voices.push_back(reinforcement_reaction);
   return true;
@@ -157,7 +159,7 @@ bool e_summon_t::apply_to_target(act::subject_t& subject, status_snapshot_t& tar
   auto* const caller = dynamic_cast<unit::npc_unit_t*>(user->unit.get());
   if (caller == nullptr) return false;  // the player has no controller to draw on
   ai_t& controller = get_ai(*caller);
-  const std::int32_t wanted = std::max(0, params->field<std::int32_t>(0x08));
+  const std::int32_t wanted = placeable_count(params->field<std::int32_t>(0x08));
   const kind_list kinds =
       call_kinds(*system, controller, *record, params->field<std::int32_t>(0x00), static_cast<std::size_t>(wanted));
   ++controller.summon_count;
@@ -165,7 +167,7 @@ bool e_summon_t::apply_to_target(act::subject_t& subject, status_snapshot_t& tar
 
   unit_list anchors;
   if (std::shared_ptr<unit::unit_t> player = system->player()) anchors.push_back(std::move(player));
-  system->for_each_ally([&anchors](const std::shared_ptr<unit::unit_t>& ally) { anchors.push_back(ally); });
+  std::ranges::move(system->collect_registry_units(), std::back_inserter(anchors));
   const info::unitinf_t& first = *kinds.front();
   const placement_query_t first_query = called_kind_query(*system, first);
   const std::vector<candidate_cell_t> cells = e_summon_candidates(
@@ -174,7 +176,9 @@ bool e_summon_t::apply_to_target(act::subject_t& subject, status_snapshot_t& tar
       user->unit->area(), data::placement_stream());
 
   const std::int32_t level = call_level(*system, params->field<std::int32_t>(0x04), params->field<float>(0x14));
-  const bool strong = enemy_byte(*user->unit) != 0 && params->field<float>(0x18) > 0.5f && any_boss_alive(*system);
+  // Strong while a boss on the boss stack lives (bosses join the stack as they are made).
+  const bool strong =
+      enemy_byte(*user->unit) != 0 && params->field<float>(0x18) > 0.5f && system->any_guarded_unit_alive();
   unit_list called;
   for (std::size_t k = 0; k < kinds.size() && k < cells.size(); ++k) {
     const info::unitinf_t& kind = *kinds[k];

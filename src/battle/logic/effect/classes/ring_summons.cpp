@@ -115,7 +115,7 @@ bool y_summon_t::apply_to_target(act::subject_t& subject, status_snapshot_t& tar
   ++data::y_summon_count(state);
   data::random_summon_done(state) = false;
 
-  const std::int32_t wanted = std::max(0, params->field<std::int32_t>(0x00));
+  const std::int32_t wanted = placeable_count(params->field<std::int32_t>(0x00));
   std::vector<const info::unitinf_t*> kinds;
   system_t::race_distributer_t& races = system->make_race_distributer();
   for (std::int64_t i = 0; i < 2 * std::int64_t{wanted} + 10 && std::ssize(kinds) < wanted; ++i) {

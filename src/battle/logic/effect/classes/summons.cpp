@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/logic/effect/capture/departures.h"
 #include "battle/logic/effect/capture/valet_joins.h"
@@ -16,7 +17,10 @@
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/warp_summon_helpers.h"
 #include "battle/logic/orders/log_orders.h"
+#include "battle/logic/placement/cell_placement.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/system.h"
+#include "battle/unit/npc_unit.h"
 #include "battle/unit/valet_unit.h"
 #include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
@@ -83,6 +87,34 @@ std::int32_t draw_deliverable_valet(system_t& system, const info::skillinf_t& re
       draws, std::span<const data::weighted_t<const info::unitinf_t*>>(candidates.entries),
       sum_weights(candidates.entries));
   return picked != nullptr ? picked->value->id() : 0;
+}
+
+// Where the switch's valet comes in: the replaced ally's own cell, and the cell that ally follows
+// (its controller's follow cell) once one is recorded: a new controller holds 0, the grid's
+// corner, until its unit first follows someone, and -1 is none.
+struct replaced_spot_t {
+  horizontal_t<int> own;
+  std::optional<horizontal_t<int>> followed;
+};
+
+replaced_spot_t replaced_spot(unit::unit_t& ally) {
+  replaced_spot_t spot{{ally.area().left, ally.area().top}, std::nullopt};
+  if (auto* const follower = dynamic_cast<unit::npc_unit_t*>(&ally)) {
+    const std::int32_t follow_cell = get_ai(*follower).leader_cell;
+    const horizontal_t<int> cell = stratum::grid_cell_from_index(follow_cell);
+    if (follow_cell > 0 && stratum::grid_index(cell) == follow_cell) spot.followed = cell;
+  }
+  return spot;
+}
+
+// The follow cell once the allies left, when the valet can stand there; else the own cell. The
+// join takes the cell as it is, so a follow cell under the ally's leader would stack them.
+horizontal_t<int> replacement_cell(system_t& system, const replaced_spot_t& spot, const std::int32_t valet_id) {
+  constexpr std::int32_t unit_placement_mode = 1;  // open and free of other units
+  if (spot.followed && is_cell_placeable(system, *spot.followed, valet_id, 1, unit_placement_mode, false)) {
+    return *spot.followed;
+  }
+  return spot.own;
 }
 
 }  // namespace
@@ -161,14 +193,13 @@ bool s_summon_t::before_compute(const snapshot_list_t& targets) {
 
   const bool player_level = block.field<std::int32_t>(0x08) != 0;
   unit::unit_t& anchor = allies.empty() ? *user->unit : *allies.front();
-  std::optional<horizontal_t<int>> cell;
-  std::int32_t text_id = 0;
-  if (!allies.empty()) {
-    cell = horizontal_t<int>{anchor.area().left, anchor.area().top};
-    text_id = anchor.info != nullptr ? anchor.info->id() : 0;
-  }
+  const std::int32_t text_id = !allies.empty() && anchor.info != nullptr ? anchor.info->id() : 0;
+  const std::optional<replaced_spot_t> spot =
+      allies.empty() ? std::nullopt : std::optional<replaced_spot_t>(replaced_spot(anchor));
   add_valet_record(valet_id, summoner_level_record(*system, player_level, anchor));
-  withdraw_valets_so(*system, *act, allies, true);
+  withdraw_valets_so(*system, *act, allies, true);  // `anchor` may be gone from here on
+  std::optional<horizontal_t<int>> cell;
+  if (spot) cell = replacement_cell(*system, *spot, valet_id);
 
   status_snapshot_t* snapshot = nullptr;
   unit::valet_unit_t* const joined = add_valet_unit_so(*system, *act, owned, valet_id, record->id(), user_area(*user),

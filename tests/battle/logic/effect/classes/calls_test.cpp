@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -54,7 +56,7 @@ class Calls : public effect_test::EffectTest {
     text.Close();
     text.Key("2").OpenObject();
     text.Key("94").String("More come!");
-    text.Key("162").String("<unit> throws <6>.");
+    text.Key("162").String("<unit> throws <str>.");
     text.Close();
     WriteLoose("data/btText.dat", text.Bytes());
     tovrane::invalidate_bt_text();
@@ -66,6 +68,7 @@ class Calls : public effect_test::EffectTest {
   }
   void TearDown() override {
     data::test::set_game_mode_state(saved_mode_);
+    tovrane::btconfig_unload();  // the next test reads its own configuration
     EffectTest::TearDown();
   }
   std::vector<test_support::FldRecord> ExtraMasters() const override {
@@ -117,6 +120,11 @@ class Calls : public effect_test::EffectTest {
     param.Close().Close();
     WriteLoose("data/btParam.dat", param.Bytes());
     tovrane::btparam_unload();
+  }
+  // A configuration that lets ten living enemies stand in a room (read afresh).
+  void TenEnemiesARoom() const {
+    Config({{3, 50}, {4, 60}, {95, 10.5}});
+    tovrane::btconfig_unload();
   }
   std::size_t FigureCount() const {
     return static_cast<std::size_t>(std::ranges::count_if(act_order.suborders, [](const auto& suborder) {
@@ -228,6 +236,40 @@ TEST_F(Calls, TheRingFacingUpFillsUpThenTheSidesThenDownEachFacingAway) {
   EXPECT_EQ(logic::judge_y_summon(*caller, *player, Row(73, {}, {{0x34, 1.0f}, {0x38, 1.0f}}), 0), 2);
 }
 
+TEST_F(Calls, TheRingFacingRightStartsOnTheRightAndEndsOnTheLeft) {
+  OnlyRace(kImp);
+  player->has_area_t::area = {1, 1, 2, 2};
+  ally->has_area_t::area = {1, 2, 2, 3};
+  caller->has_area_t::area = {5, 4, 6, 5};
+  caller->dir = 2;
+  ASSERT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 8}})));
+  std::vector<std::pair<horizontal_t<int>, std::int32_t>> placed;
+  for (const auto& made : OfKind(kImp)) placed.push_back({{made->area().left, made->area().top}, made->dir});
+  // Right, down-right, up-right, up, down, up-left, down-left, left.
+  EXPECT_EQ(placed, (std::vector<std::pair<horizontal_t<int>, std::int32_t>>{
+                        {{6, 4}, 2}, {{6, 5}, 3}, {{6, 3}, 1}, {{5, 3}, 0}, {{5, 5}, 4}, {{4, 3}, 7}, {{4, 5}, 5}, {{4, 4}, 6}}));
+}
+
+TEST_F(Calls, WithoutPlayerOrAlliesTheCallStartsFromTheCallersCellsFacingDown) {
+  system.allies.clear();
+  system.units.erase(ally->id);
+  ally.reset();
+  system.units.erase(player->id);
+  player.reset();
+  caller->has_area_t::area = {5, 4, 6, 5};
+  auto by = Snap(caller);
+  auto on = Snap(caller);
+  act::subject_t subject = Subject(*caller);
+  const auto& row = Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, 2}, {0x30, 1}}, {{0x34, 1.0f}});
+  ASSERT_TRUE(Effect<logic::e_summon_t>(row, *by)->apply_to_target(subject, *on));
+  const auto made = OfKind(kImp);
+  ASSERT_EQ(made.size(), 2u);
+  for (const auto& u : made) {
+    EXPECT_EQ(u->dir, 4);
+    EXPECT_LE(std::max(std::abs(u->area().left - 5), std::abs(u->area().top - 4)), 2);
+  }
+}
+
 TEST_F(Calls, MoreUnitsThanRingCellsSearchOnFromTheRingAgain) {
   OnlyRace(kImp);
   player->has_area_t::area = {1, 1, 2, 2};
@@ -320,7 +362,7 @@ TEST_F(Calls, BombCountsFollowTheLowestAndHighest) {
   ASSERT_TRUE(act_order.fall_record);
   EXPECT_EQ(act_order.fall_record->entries.size(), 4u);
   ASSERT_EQ(Lines().size(), 3u);
-  EXPECT_NE(Lines().back().find("[ff8000]Ogre[] throws"), std::string::npos) << Lines().back();
+  EXPECT_EQ(Lines().back(), "[ff8000]Ogre[] throws Bomb.");
 }
 
 TEST_F(Calls, AMissingBombKindStillAnswersTrueAndTheJudgeCountsInertEnemies) {
@@ -338,8 +380,7 @@ TEST_F(Calls, AMissingBombKindStillAnswersTrueAndTheJudgeCountsInertEnemies) {
 
 TEST_F(Calls, AReinforcementCallBringsTheFloorsRacesNextToTheTarget) {
   OnlyRace(kImp);
-  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
-  tovrane::btconfig_unload();
+  TenEnemiesARoom();
   const auto& row = Row(13, {{0x20, 2}, {0x24, 0}}, {{0x34, 0.0f}});
   request.source_info = tovrane::info::unitinf_find(kImp);
   auto by = Snap(caller);
@@ -372,8 +413,7 @@ TEST_F(Calls, AReinforcementCallBringsTheFloorsRacesNextToTheTarget) {
 
 TEST_F(Calls, ACallKeepsTheTurnStateWhenTheRowAsksAndAnswersTrueWithNobodyPlaced) {
   OnlyRace(kImp);
-  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
-  tovrane::btconfig_unload();
+  TenEnemiesARoom();
   ASSERT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 1}, {0x24, 1}})));
   ASSERT_EQ(OfKind(kImp).size(), 1u);
   const logic::ai_t& controller = logic::get_ai(static_cast<unit::npc_unit_t&>(*OfKind(kImp)[0]));
@@ -470,6 +510,111 @@ TEST_F(Calls, CallsAndBombsDumpAsTheGolden) {
   ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}, {0x30, 2}})));
   const std::string dump = Dump();
   EXPECT_TRUE(test_support::MatchesGoldenText(dump, "battle/logic/effect/classes/calls.txt"));
+}
+
+TEST_F(Calls, CalledUnitsAreStrongWhileABossOnTheBossStackLives) {
+  const auto& row = Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, 1}, {0x30, 1}}, {{0x34, 1.0f}, {0x38, 1.0f}});
+  const auto strong = [this, &row] {
+    Forget(kImp);
+    EXPECT_TRUE(Apply<logic::e_summon_t>(row));
+    const auto made = OfKind(kImp);
+    return made.size() == 1 && (made[0]->type & unit::type_bits::leader) != 0;
+  };
+  auto boss = MakeEnemy(3, unit_test::kEnemy, 0x200);
+  boss->has_area_t::area = {8, 1, 9, 2};
+  EXPECT_FALSE(strong());  // a boss that never joined the stack
+  system.guarded_units.push_back(boss);
+  EXPECT_TRUE(strong());
+  EXPECT_EQ(system.guarded_units.size(), 2u);  // the strong unit joined the stack
+  for (const auto& entry : system.guarded_units) {
+    if (const auto fallen = entry.lock()) fallen->set_hp(0.0, false);
+  }
+  EXPECT_FALSE(strong());
+  EXPECT_TRUE(system.guarded_units.empty());  // the fallen bosses left the stack
+}
+
+TEST_F(Calls, TheFloorsOpenCellsLeaveOutWallsAndTheGivenRectangle) {
+  ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#####", "#111#", "#1#1#", "#####"}));
+  EXPECT_EQ(system.floor_cells(0), (std::vector<std::int32_t>{6, 7, 8, 11, 13}));
+  EXPECT_EQ(system.floor_cells(0, tovrane::h_rect_t<int>{1, 1, 3, 2}), (std::vector<std::int32_t>{8, 11, 13}));
+  EXPECT_TRUE(system.floor_cells(tovrane::stratum::cell_passage).empty());
+}
+
+// The called units of one use: kind, cell, facing and level in creation order, then its lines.
+// Every use starts from the same floor streams, a fresh controller of the caller and the same
+// race distributer; the units it made leave the floor afterwards.
+class CallReplay : public Calls {
+ protected:
+  void SetUp() override {
+    Calls::SetUp();
+    for (std::size_t i = 0; i < data::floor_stream_count; ++i) {
+      streams_[i] = data::floor_stream_for_change(static_cast<data::floor_stream>(i)).state();
+    }
+  }
+  std::string Use(const std::function<bool()>& use) {
+    for (std::size_t i = 0; i < data::floor_stream_count; ++i) {
+      data::floor_stream_for_change(static_cast<data::floor_stream>(i)).set_state(streams_[i]);
+    }
+    caller->ai.reset();
+    OnlyRace(kImp);
+    act_order.suborders.clear();
+    act_order.called_kinds.reset();
+    act_order.fall_record.reset();
+    std::set<std::int32_t> before;
+    for (const auto& [id, u] : system.units) before.insert(id);
+    EXPECT_TRUE(use());
+    std::string out;
+    std::vector<std::int32_t> made;
+    for (const auto& [id, u] : system.units) {
+      if (before.contains(id)) continue;
+      made.push_back(id);
+      out += order_dump::line_t("unit").num(u->info->id()).num(u->area().left).num(u->area().top).num(u->dir)
+                 .num(u->level()).str();
+    }
+    for (const std::string& line : Lines()) out += line + "\n";
+    for (const std::int32_t id : made) system.units.erase(id);
+    return out;
+  }
+
+  std::array<std::uint32_t, data::floor_stream_count> streams_{};
+};
+
+TEST_F(CallReplay, EveryCallPlacesTheSameUnitsTwiceFromTheSameStreams) {
+  TenEnemiesARoom();
+  auto boss = MakeEnemy(3, unit_test::kEnemy, 0x200);
+  boss->has_area_t::area = {3, 6, 4, 7};
+  const std::vector<std::pair<const char*, std::function<bool()>>> uses = {
+      {"call", [&] { return Apply<logic::call_t>(Row(13, {{0x20, 3}})); }},
+      {"races", [&] { return Apply<logic::e_summon_t>(Row(41, {{0x28, 4}, {0x30, 2}}, {{0x34, 1.0f}})); }},
+      {"ring", [&] { return Apply<logic::y_summon_t>(Row(73, {{0x20, 5}})); }},
+      {"bosses", [&] { return Apply<logic::z_summon_t>(Row(77, {{0x20, kImp}, {0x24, 0x0903}})); }},
+      {"bombs", [&] { return Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 4}, {0x30, 2}})); }},
+  };
+  for (const auto& [name, use] : uses) {
+    const std::string first = Use(use);
+    EXPECT_NE(first.find("unit"), std::string::npos) << name;
+    EXPECT_EQ(Use(use), first) << name;
+  }
+}
+
+TEST_F(Calls, HugeCountsFromARowStopAtTheFloorsCells) {
+  OnlyRace(kImp);
+  TenEnemiesARoom();
+  constexpr std::int32_t huge = 0x7FFFFFFF;
+  const std::size_t open = system.floor_cells(0).size();
+  EXPECT_TRUE(Apply<logic::e_summon_t>(Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, huge}, {0x30, 1}}, {{0x34, 1.0f}})));
+  EXPECT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, huge}})));
+  EXPECT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, huge}})));
+  EXPECT_LE(OfKind(kImp).size(), open);
+  Forget(kImp);
+  EXPECT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, huge}, {0x28, huge}})));
+  EXPECT_GE(OfKind(kBomb).size(), 1u);
+  EXPECT_LE(OfKind(kBomb).size(), open);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Forget(kBomb);
+  EXPECT_TRUE(Apply<logic::e_summon_t>(Row(41, {{0x20, kImp}, {0x24, -2}, {0x28, 1}, {0x30, 1}}, {{0x34, nan}, {0x38, nan}})));
+  ASSERT_EQ(OfKind(kImp).size(), 1u);
+  EXPECT_EQ(OfKind(kImp)[0]->level(), 1);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <algorithm>
 
 #include "../capture/capture_fixture.h"
+#include "battle/logic/controllers/controllers.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/support/effect_order_dump.h"
+#include "battle/stratum/grid.h"
 #include "battle/unit/valet_unit.h"
 #include "data/config/bt_param.h"
 #include "data/random/uniform_shuffle.h"
 #include "data/state/tables/floor_summons.h"
+#include "data/state/tables/game_tables.h"
+#include "support/golden_text.h"
 
 namespace capture_test {
 namespace {
@@ -29,7 +34,8 @@ class SummonsTest : public CaptureTest {
     text.Close();
     text.Key("2").OpenObject();
     for (const auto& [id, line] : std::vector<std::pair<int, const char*>>{
-             {0x5D, "<unit> arrives."}, {0xEE, "<unit> goes back."}, {0xF3, "<unit> takes over."}, {241, "<unit> cannot come here."}}) {
+             {0x5D, "<unit> arrives."}, {0xEE, "<unit> goes back."}, {0xF3, "<unit> takes over."}, {0xF8, "<unit> follows <str>."},
+             {241, "<unit> cannot come here."}}) {
       text.Key(std::to_string(id)).String(line);
     }
     text.Close();
@@ -181,6 +187,60 @@ TEST_F(SummonsTest, ARandomSummonBringsTheEligibleValetsLastShuffledFirst) {
   tovrane::Xorshift::uniform_shuffle(shuffled, draws);
   EXPECT_EQ(TargetValets(), (std::vector<std::int32_t>{0, shuffled[1], shuffled[0]}));
   EXPECT_TRUE(system.units.contains(ally->id));
+}
+
+TEST_F(SummonsTest, TheSwitchBringsTheValetOnTheCellTheReplacedAllyFollowsWhileItIsFree) {
+  logic::get_ai(*ally).leader_cell = tovrane::stratum::grid_index({6, 5});
+  EXPECT_TRUE(Summon<logic::s_summon_t>(75, kCaught)->before_compute(targets));
+  ASSERT_EQ(TargetValets(), (std::vector<std::int32_t>{kCaught}));
+  auto caught = targets[0]->unit;
+  EXPECT_EQ(caught->area(), (tovrane::h_rect_t<int>{6, 5, 7, 6}));
+
+  // A follow cell its leader stands on, or none yet (a new controller's 0): the next valet takes
+  // the replaced ally's own cell.
+  logic::get_ai(static_cast<unit::npc_unit_t&>(*caught)).leader_cell =
+      tovrane::stratum::grid_index({player->area().left, player->area().top});
+  EXPECT_TRUE(Summon<logic::s_summon_t>(75, kSuccessor)->before_compute(targets));
+  ASSERT_EQ(TargetValets(), (std::vector<std::int32_t>{kSuccessor}));
+  const auto successor = targets[0]->unit;
+  EXPECT_EQ(successor->area(), (tovrane::h_rect_t<int>{6, 5, 7, 6}));
+  EXPECT_EQ(logic::get_ai(static_cast<unit::npc_unit_t&>(*successor)).leader_cell, 0);
+  caught.reset();  // the departed valet is gone once nothing holds it
+  EXPECT_TRUE(Summon<logic::s_summon_t>(75, kCaught)->before_compute(targets));
+  ASSERT_EQ(TargetValets(), (std::vector<std::int32_t>{kCaught}));
+  EXPECT_EQ(targets[0]->unit->area(), (tovrane::h_rect_t<int>{6, 5, 7, 6}));
+}
+
+TEST_F(SummonsTest, TheSwitchGivesAGuestThePlayersLevelRecordWhenTheRowAsks) {
+  data::lazy_change(data::game_tables().player_record) = {7, 9, 700};
+  EXPECT_TRUE(Summon<logic::s_summon_t>(75, kGuest, 0, 1)->before_compute(targets));
+  EXPECT_EQ(TargetValets(), (std::vector<std::int32_t>{kGuest}));
+  EXPECT_EQ(data::valet_data(kGuest).level.level, 7);
+  EXPECT_EQ(data::valet_data(kGuest).level.best_level, 9);
+  EXPECT_EQ(AllLines().size(), 1u);  // the successor's join line
+}
+
+// The three summons in turn, as the act order's sub-orders and the targets they leave.
+TEST_F(SummonsTest, TheAllySummonsDumpAsTheGolden) {
+  for (const std::int32_t id : {std::int32_t{kCaught}, std::int32_t{kSuccessor}}) data::add_valet(id, 5);
+  std::string dump;
+  const auto take = [&](const char* name) {
+    dump += std::string(name) + "\n" + order_dump::dump_effect_suborders(act_order);
+    for (const auto& target : targets) {
+      dump += order_dump::line_t("target").num(target->unit->id).num(target->unit->info->id())
+                  .num(target->unit->area().left).num(target->unit->area().top).str();
+    }
+    act_order.suborders.clear();
+  };
+  request.subject_id = kCaught;
+  ASSERT_TRUE(Summon<logic::summon_t>(12)->before_compute(targets));
+  take("summon");
+  ASSERT_TRUE(Summon<logic::s_summon_t>(75, kSuccessor, 0, 1)->before_compute(targets));
+  take("switch");
+  targets.clear();
+  ASSERT_TRUE(Summon<logic::r_summon_t>(71, 2)->before_compute(targets));
+  take("random");
+  EXPECT_TRUE(test_support::MatchesGoldenText(dump, "battle/logic/effect/classes/summons.txt"));
 }
 
 }  // namespace
