@@ -166,6 +166,19 @@ class Rewards : public placement_test::PlacementTest {
     for (const auto& entry : system.cells.entries()) cells.push_back(entry.cell);
     return cells;
   }
+  // A player whose passive of kind 110 turns lamps into bells (charge + 30, at most 50), and a
+  // lamp of charge 100.
+  data::item_t LampOfACharmedPlayer() {
+    constexpr std::int32_t kCharm = 0x24000050;
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kCharm, 110, kLamp).Set(20, kBell).Set(24, 30).Set(28, 50)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    MakePlayer({2, 2});
+    AddCondition(PlayerStatus().conditions, kCharm);
+    data::item_t lamp;
+    data::make_item_record(lamp, tovrane::info::unitinf_find(kLamp), 2);
+    lamp.set_stack(100);
+    return lamp;
+  }
   // A floor object of the record at the cell.
   std::shared_ptr<tovrane::battle::unit::lower_t> ObjectOf(tovrane::horizontal_t<int> at, std::int32_t id,
                                                            std::int32_t record_id) {
@@ -380,16 +393,9 @@ TEST_F(Rewards, RevealBitOneMarksOnlyTheEnemiesThatAct) {
 }
 
 TEST_F(Rewards, ThePlayersItemPassiveTurnsChargedItemsAndSoundsOnce) {
-  constexpr std::int32_t kCharm = 0x24000050;
-  WriteTable("btPassive", test_support::Fld1(48, {Passive(kCharm, 110, kLamp).Set(20, kBell).Set(24, 30).Set(28, 50)}));
-  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  data::item_t full = LampOfACharmedPlayer();
   battle_test::RecordingPresentation shown;
   system.presentation = &shown;
-  MakePlayer({2, 2});
-  AddCondition(PlayerStatus().conditions, kCharm);
-  data::item_t full;
-  data::make_item_record(full, tovrane::info::unitinf_find(kLamp), 2);
-  full.set_stack(100);
   data::item_t empty = full;
   empty.set_stack(0);
   std::vector<data::item_t>& items = data::item_table_for_change(data::item_box::belongings).records;
@@ -432,16 +438,9 @@ TEST_F(Rewards, RevealBitsTwoAndThreeMarkTheirObjectTypes) {
 }
 
 TEST_F(Rewards, AnUnknownKindChangesSilentlyAndFloorFlagTwoLeavesThePassiveOut) {
-  constexpr std::int32_t kCharm = 0x24000050;
-  WriteTable("btPassive", test_support::Fld1(48, {Passive(kCharm, 110, kLamp).Set(20, kBell).Set(24, 30).Set(28, 50)}));
-  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  data::item_t full = LampOfACharmedPlayer();
   battle_test::RecordingPresentation shown;
   system.presentation = &shown;
-  MakePlayer({2, 2});
-  AddCondition(PlayerStatus().conditions, kCharm);
-  data::item_t full;
-  data::make_item_record(full, tovrane::info::unitinf_find(kLamp), 2);
-  full.set_stack(100);
   full.flags = (full.flags & ~data::item_identified) | data::item_unidentified;
   std::vector<data::item_t>& items = data::item_table_for_change(data::item_box::belongings).records;
 
