@@ -162,8 +162,9 @@ std::int32_t system_t::add_reward_item(std::int32_t x, std::int32_t y, std::int3
 
   if (x == unset || y == unset) {
     const h_rect_t<int> room = stratum::room_rect(floor, 0);
-    x = (room.right - room.left - 1) / 2;
-    y = (room.bottom - room.top - 1) / 2;
+    // The room's middle cell (right and bottom exclusive); (0, 0) without rooms.
+    x = room.left + (room.right - room.left - 1) / 2;
+    y = room.top + (room.bottom - room.top - 1) / 2;
   }
   if (direction < 0 || direction > 7) direction = 4;
   const horizontal_t<int> position{x, y};

@@ -14,7 +14,6 @@
 #include "battle/party/player_direction.h"
 #include "battle/party/script_player.h"
 #include "battle/presentation/facade/interface.h"
-#include "battle/stratum/grid.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/floor_marker.h"
 #include "battle/system/floor_names.h"
@@ -390,6 +389,26 @@ bool btl_cmd_is_stay_enemy() {
   return false;
 }
 
+// ---- The floor's start, the reward and the valets that joined ----
+
+void btl_cmd_on_initialized_floor() {
+  if (battle::system_t* const system = Battle()) system->on_floor_initialized();
+}
+
+double btl_cmd_add_reward_item(const double x, const double z, const double dir, const double special,
+                               const double unit, const bool restricted) {
+  battle::system_t* const system = Battle();
+  if (system == nullptr) return 0;
+  // Only whether the gate reaches the float epsilon counts; NaN never does.
+  const float gate = special >= 1.0 ? 1.0f : special > 0.0 ? static_cast<float>(special) : 0.0f;
+  return system->add_reward_item(ToGrid(truncate_to_int32(x)), ToGrid(truncate_to_int32(z)), truncate_to_int32(dir),
+                                 gate, truncate_to_int32(unit), restricted);
+}
+
+void btl_cmd_added_summons() {
+  if (battle::system_t* const system = Battle()) system->announce_added_summons();
+}
+
 // ---- The visit's rules and the latest result ----
 
 namespace {
@@ -487,22 +506,22 @@ bool btl_cmd_set_latest_flags(const double flags) {
 
 // ---- Pop-ups, camera and operation guide ----
 
-void btl_cmd_popup_kotodama(const double number, const double group, const bool /*log*/) {
+void btl_cmd_popup_kotodama(const double number, const double group, const bool log) {
   const std::int32_t group_value = truncate_to_int32(group);
   battle::system_t* const system = Battle();
   if (group_value == 0 || system == nullptr) return;
   const std::int32_t id = tovrane::battle::script_functions::kotodama_popup_id(truncate_to_int32(number), group_value);
   if (const std::shared_ptr<battle::unit::unit_t> player = system->player()) {
-    system->kotodama_popup_step(id, {player->area().left, player->area().top});
+    system->popup_kotodama(id, log, {player->area().left, player->area().top});
   }
 }
 
-void btl_cmd_popup_youkon(const double amount, const bool /*log*/) {
+void btl_cmd_popup_youkon(const double amount, const bool log) {
   const std::int32_t value = truncate_to_int32(amount);
   battle::system_t* const system = Battle();
   if (value < 1 || system == nullptr) return;
   if (const std::shared_ptr<battle::unit::unit_t> player = system->player()) {
-    system->youkon_popup_step(tovrane::stratum::grid_index({player->area().left, player->area().top}), value);
+    system->popup_youkon(value, log, {player->area().left, player->area().top});
   }
 }
 

@@ -58,6 +58,9 @@ bool btl_cmd_add_initial_trap(bool flag, double unused2, double unused3, double 
 bool btl_cmd_add_initial_item();
 double btl_cmd_get_enemy_count();
 bool btl_cmd_is_stay_enemy();
+void btl_cmd_on_initialized_floor();
+double btl_cmd_add_reward_item(double x, double z, double dir, double special, double unit, bool restricted);
+void btl_cmd_added_summons();
 bool btl_cmd_zako_kotodama_canceller();
 bool btl_cmd_zako_youkon_canceller();
 bool btl_cmd_zako_youriki_canceller();

@@ -22,9 +22,13 @@
 namespace tovrane::battle {
 namespace {
 
+// The floor state's floor word: its second byte holds the floor flags of the difficulty (the
+// reveal bits, which other rules read as switches too), its two high bytes last one floor.
 constexpr std::uint32_t reveal_byte_shift = 8;
 constexpr std::uint32_t one_floor_bytes = 0xFFFF0000u;
-constexpr std::uint32_t item_passives_off = 1u << 10;  // of the floor state's floor word
+// Floor flag bit 2: the floor that shows its type-3 objects from the start also leaves the
+// players' item passives out.
+constexpr std::uint32_t item_passives_off = 1u << 10;
 constexpr std::int32_t item_change_passive = 110;
 constexpr std::int32_t unrevealed_passive = 85;
 constexpr std::int32_t item_changed_text = 214;

@@ -120,13 +120,17 @@ struct difficultyinf_t : fld_record<196> {
   // The special items a reward lays out, one per stage group: the whole part is a count, the
   // rest a chance of one more.
   float special_reward_chance(int group) const { return field<float>(156 + 4 * static_cast<std::size_t>(group)); }
-  // What a floor of this difficulty shows from its start (the floor state's reveal byte): bit 0
-  // the whole radar, bit 1 the enemies, bit 2 the type-3 objects, bit 3 the items.
-  std::uint8_t reveal_flags() const { return bytes[172]; }
-  // The chances (percents) of a boss's fall leaving youkon or youriki, first and second column.
-  float boss_youkon_percent(int column) const { return field<float>(176 + 4 * static_cast<std::size_t>(column & 1)); }
-  float boss_youriki_percent(int column) const { return field<float>(184 + 4 * static_cast<std::size_t>(column & 1)); }
+  // The chance of a fall's special drop, one per stage group (bytes 172-187).
+  float special_drop_chance(int group) const { return field<float>(172 + 4 * static_cast<std::size_t>(group & 3)); }
+  // The chances (whole percents) of a boss's fall leaving youkon or youriki, first and second
+  // column.
+  std::uint8_t boss_youkon_percent(int column) const { return bytes[188 + static_cast<std::size_t>(column & 1)]; }
+  std::uint8_t boss_youriki_percent(int column) const { return bytes[190 + static_cast<std::size_t>(column & 1)]; }
   std::uint8_t difficulty_flags() const { return bytes[192]; }
+  // The floor flags a floor of this difficulty starts with (the second byte of the floor state's
+  // floor word): bit 0 the whole radar shown, bit 1 the enemies, bit 2 the type-3 objects, bit 3
+  // the items; bit 1 also leaves out the multiplied stops and bit 2 the players' item passives.
+  std::uint8_t reveal_flags() const { return bytes[193]; }
 
   // The threshold tables' values for a key; 0 without a match.
   std::int32_t level_offset(std::int32_t key) const;

@@ -127,5 +127,25 @@ TEST_F(ActorWrappers, ACarriedEnemysGaugeIsOneCommandAfterTheChain) {
   EXPECT_EQ(system.carried_enemy_gauge(*enemy, chain), chain);
 }
 
+TEST_F(ActorWrappers, ADiscardedActorSubsidesAfterItsLiftAndTheWatchedObject) {
+  const auto enemy = MakeEnemy(3, kPlainEnemy, 0x100);
+  auto watched = std::make_shared<int>(0);
+  const auto chain = rig.facade.root()->push(rig.facade.wait_time(0.5));
+  system.discard_actor(chain, *enemy, watched, 1.0);
+  const auto after = std::dynamic_pointer_cast<tovrane::driver::node_t>(
+      rig.facade.root()->join_tails()->push(rig.facade.wait_time(0.0)));
+  ASSERT_NE(after, nullptr);
+  rig.run(2.0);
+  EXPECT_FALSE(after->started()) << "the watched object still lives";
+  watched.reset();
+  rig.run(0.5);
+  EXPECT_FALSE(after->started()) << "the second's wait";
+  rig.run(3.0);
+  EXPECT_TRUE(after->started()) << "lifted, waited and subsided";
+
+  system.interface.reset();
+  system.discard_actor(chain, *enemy, {}, 1.0);  // no presentation: nothing to do
+}
+
 }  // namespace
 }  // namespace joining_test

@@ -44,6 +44,8 @@ enum : std::int32_t {
   kLamp = 0x02000014,       // type 10, model 0x21000060
   kBell = 0x02000015,       // type 10, model 0x21000061
   kHiddenRing = 0x02000016, // type 9, byte 71 bit 7: never a reward
+  kPitfall = 0x02000017,    // type 3, no drop row
+  kPillar = 0x02000018,     // type 12, no drop row
   kSpecial = 0x6300001,     // the first of the eight special items
 };
 
@@ -94,7 +96,7 @@ class Rewards : public placement_test::PlacementTest {
         UnitRecord(unit_test::kEnemy, 100.0f).Set(20, 8), UnitRecord(31, 100.0f), UnitRecord(32, 100.0f),
         Item(kSword, 7).Set(24, 5), Item(kAxe, 7).Set(24, 9), Item(kRobe, 8), Item(kRing, 9),
         Item(kLamp, 10, 0x21000060), Item(kBell, 10, 0x21000061),
-        Item(kHiddenRing, 9).Set<std::uint8_t>(71, 0x80)};
+        Item(kHiddenRing, 9).Set<std::uint8_t>(71, 0x80), Item(kPitfall, 3), Item(kPillar, 12)};
     for (std::int32_t i = 0; i < 8; ++i) units.push_back(Item(kSpecial + i, 6, 0x21000050));  // ids ascending
     WriteTable("btUnit", test_support::Fld1(76, units));
     tovrane::master_table<tovrane::info::unitinf_t>().reset();
@@ -136,7 +138,7 @@ class Rewards : public placement_test::PlacementTest {
   void WriteDifficulty(float special, std::uint8_t reveal) {
     WriteTable("btDifficulty", test_support::Fld1(196, {
         FldRecord(196).Set(0, 0).Set(12, 1.0f).Set(16, 1.0f).Set(20, 1.0f).Set(24, 1.0f).Set(156, special)
-            .Set<std::uint8_t>(172, reveal).Set(176, 100.0f).Set(184, 100.0f)}));
+            .Set<std::uint8_t>(188, 100).Set<std::uint8_t>(190, 100).Set<std::uint8_t>(193, reveal)}));
     tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
     system.difficulty = &tovrane::info::difficulty_for(0);
   }
@@ -163,6 +165,32 @@ class Rewards : public placement_test::PlacementTest {
     system.cells.refresh();
     for (const auto& entry : system.cells.entries()) cells.push_back(entry.cell);
     return cells;
+  }
+  // A player whose passive of kind 110 turns lamps into bells (charge + 30, at most 50), and a
+  // lamp of charge 100.
+  data::item_t LampOfACharmedPlayer() {
+    constexpr std::int32_t kCharm = 0x24000050;
+    WriteTable("btPassive", test_support::Fld1(48, {Passive(kCharm, 110, kLamp).Set(20, kBell).Set(24, 30).Set(28, 50)}));
+    tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+    MakePlayer({2, 2});
+    AddCondition(PlayerStatus().conditions, kCharm);
+    data::item_t lamp;
+    data::make_item_record(lamp, tovrane::info::unitinf_find(kLamp), 2);
+    lamp.set_stack(100);
+    return lamp;
+  }
+  // A floor object of the record at the cell.
+  std::shared_ptr<tovrane::battle::unit::lower_t> ObjectOf(tovrane::horizontal_t<int> at, std::int32_t id,
+                                                           std::int32_t record_id) {
+    tovrane::battle::unit::lower_creation_record_t record;
+    record.system = &system;
+    record.id = id;
+    record.info = tovrane::info::unitinf_find(record_id);
+    record.x = at.x;
+    record.z = at.y;
+    auto object = std::make_shared<tovrane::battle::unit::lower_t>(record);
+    system.cells.add(object);
+    return object;
   }
   void ClearFloorObjects() {
     std::vector<std::int32_t> ids;
@@ -231,11 +259,17 @@ TEST_F(Rewards, AFloorWithoutRoomsRewardsAtTheOrigin) {
   EXPECT_EQ(Cells(), std::vector<std::int32_t>{0}) << "(0, 0), the centre of the ring";
 }
 
-TEST_F(Rewards, TheFirstRoomGivesTheMissingPosition) {
+TEST_F(Rewards, TheMissingPositionIsTheFirstRoomsMiddle) {
   WriteRows({Row(kRing, 100)});
-  system.add_reward_item(kUnset, kUnset, 4, 0.0f, 0, false);
-  // Room 1 spans x 1-8 (right 9) and y 1-6 (bottom 7): (9 - 1 - 1) / 2 = 3, (7 - 1 - 1) / 2 = 2.
-  EXPECT_EQ(Cells(), std::vector<std::int32_t>{3 + 2 * 10});
+  Floor({"##########",  //
+         "##########",  //
+         "###1111###",  //
+         "###1111###",  //
+         "###1111###",  //
+         "##########"});
+  system.add_reward_item(kUnset, 5, 4, 0.0f, 0, false);
+  // The room spans x 3-6 (right 7) and y 2-4 (bottom 5): 3 + (7 - 3 - 1) / 2 = 4, 2 + (5 - 2 - 1) / 2 = 3.
+  EXPECT_EQ(Cells(), std::vector<std::int32_t>{4 + 3 * 10}) << "either coordinate missing takes both";
 }
 
 TEST_F(Rewards, AKotodamaOfAFreeRecordDrawsNothingAndABossNeedsNoRoll) {
@@ -341,28 +375,27 @@ TEST_F(Rewards, RevealBitOneMarksOnlyTheEnemiesThatAct) {
   battle_test::RecordingPresentation shown;
   system.presentation = &shown;
   WriteDifficulty(0.0f, 0x02);
+  constexpr std::int32_t kUnseen = 0x24000051;
+  WriteTable("btPassive", test_support::Fld1(48, {Passive(kUnseen, 85, 0)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
   const auto seen = EnemyAt({2, 2});
   const auto stopped = EnemyAt({4, 2});
   stopped->ai = std::make_shared<battle::logic::ai_t>();
   stopped->ai->hidden = true;
   stopped->peeks = true;
+  const auto veiled = EnemyAt({6, 2});
+  AddCondition(veiled->conditions_for_change(), kUnseen);
+  ASSERT_TRUE(veiled->has_passive(85));
   shown.names[seen->id] = "seen";
   system.on_floor_initialized();
-  EXPECT_EQ(shown.commands, std::vector<std::string>{"root: markers seen"});
+  EXPECT_EQ(shown.commands, std::vector<std::string>{"root: markers seen"}) << "not the stopped nor the veiled one";
   system.presentation = nullptr;
 }
 
 TEST_F(Rewards, ThePlayersItemPassiveTurnsChargedItemsAndSoundsOnce) {
-  constexpr std::int32_t kCharm = 0x24000050;
-  WriteTable("btPassive", test_support::Fld1(48, {Passive(kCharm, 110, kLamp).Set(20, kBell).Set(24, 30).Set(28, 50)}));
-  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  data::item_t full = LampOfACharmedPlayer();
   battle_test::RecordingPresentation shown;
   system.presentation = &shown;
-  MakePlayer({2, 2});
-  AddCondition(PlayerStatus().conditions, kCharm);
-  data::item_t full;
-  data::make_item_record(full, tovrane::info::unitinf_find(kLamp), 2);
-  full.set_stack(100);
   data::item_t empty = full;
   empty.set_stack(0);
   std::vector<data::item_t>& items = data::item_table_for_change(data::item_box::belongings).records;
@@ -377,6 +410,52 @@ TEST_F(Rewards, ThePlayersItemPassiveTurnsChargedItemsAndSoundsOnce) {
   EXPECT_EQ(shown.commands[0], "root: se ef098 1") << "at the first line only";
   EXPECT_EQ(shown.commands[1].rfind("root: log * ", 0), 0u);
   EXPECT_EQ(shown.commands[2].rfind("root: log * ", 0), 0u);
+  system.presentation = nullptr;
+}
+
+TEST_F(Rewards, RevealBitsTwoAndThreeMarkTheirObjectTypes) {
+  battle_test::RecordingPresentation shown;
+  system.presentation = &shown;
+  const auto pit = ObjectOf({2, 2}, 901, kPitfall);
+  const auto sword = ObjectOf({3, 2}, 902, kSword);
+  const auto ring = ObjectOf({4, 2}, 903, kRing);
+  const auto pillar = ObjectOf({5, 2}, 904, kPillar);
+  shown.names = {{901, "pit"}, {902, "sword"}, {903, "ring"}, {904, "pillar"}};
+  const struct {
+    std::uint8_t reveal;
+    std::vector<std::string> commands;
+  } cases[] = {{0x04, {"root: markers pit"}},
+               {0x08, {"root: markers sword ring"}},
+               {0x0C, {"root: markers pit sword ring"}},
+               {0x00, {}}};
+  for (const auto& c : cases) {
+    shown.commands.clear();
+    WriteDifficulty(0.0f, c.reveal);
+    system.on_floor_initialized();
+    EXPECT_EQ(shown.commands, c.commands) << int{c.reveal};
+  }
+  system.presentation = nullptr;
+}
+
+TEST_F(Rewards, AnUnknownKindChangesSilentlyAndFloorFlagTwoLeavesThePassiveOut) {
+  data::item_t full = LampOfACharmedPlayer();
+  battle_test::RecordingPresentation shown;
+  system.presentation = &shown;
+  full.flags = (full.flags & ~data::item_identified) | data::item_unidentified;
+  std::vector<data::item_t>& items = data::item_table_for_change(data::item_box::belongings).records;
+
+  // Floor flag bit 2 (the reveal of the type-3 objects) leaves the passive out: nothing turns or charges.
+  items = {full};
+  WriteDifficulty(0.0f, 0x04);
+  system.on_floor_initialized();
+  EXPECT_EQ(items[0].id, kLamp);
+  EXPECT_EQ(items[0].stack(), 100);
+
+  WriteDifficulty(0.0f, 0x00);
+  system.on_floor_initialized();
+  EXPECT_EQ(items[0].id, kBell) << "an unidentified item turns";
+  EXPECT_EQ(items[0].stack(), 0);
+  EXPECT_TRUE(shown.commands.empty()) << "with no sound and no line";
   system.presentation = nullptr;
 }
 

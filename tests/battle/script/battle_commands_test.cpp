@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "battle/logic/support/ascii_floor.h"
+#include "battle/support/bridge_doubles.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/script/battle_commands.h"
 #include "battle/script/battle_install.h"
@@ -16,6 +18,8 @@
 #include "battle/visit/visit.h"
 #include "battle/visit/visit_globals.h"
 #include "data/drop/game_mode.h"
+#include "data/info/floor_records.h"
+#include "data/info/unit_records.h"
 #include "data/item/containers/item_tables.h"
 #include "data/state/backup/battle_backup.h"
 #include "data/state/tables/floor_state.h"
@@ -309,6 +313,87 @@ TEST_F(BattleCommands, EnteringAPlayerAddsItToTheParty) {
   EXPECT_EQ(Eval("BTL_EnterPlayer(42)"), "true");
   EXPECT_TRUE(data::valet_active_map(data::game_tables().player_table).contains(42));
   EXPECT_EQ(data::game_tables().player_table.valid, 0);
+}
+
+TEST_F(BattleCommands, TheFloorStartAndTheRewardTakeHostileNumbers) {
+  std::string error;
+  EXPECT_EQ(Eval("_BTL_AddRewardItem(1, 1, 4, 1, 31, false)"), "0") << "no battle";
+  EXPECT_TRUE(Run("BTL_OnInitializedFloor() BTL_AddedSummons()"));
+  EXPECT_FALSE(Run("_BTL_AddRewardItem(1, 1, 4, 1, 0)", &error));
+  EXPECT_NE(error.find("argument #6 is '[no object]'; 'boolean' expected."), std::string::npos) << error;
+
+  ASSERT_TRUE(visit::initialize(false, true));
+  for (const char* call : {"_BTL_AddRewardItem(0/0, 0/0, 0/0, 0/0, 0/0, true)",
+                           "_BTL_AddRewardItem(1e300, -1e300, 1e300, math.huge, -math.huge, false)",
+                           "_BTL_AddRewardItem(2147483647, -2147483649, -1, -math.huge, 2^53, false)",
+                           "_BTL_AddRewardItem(2147483648, 2147483648, 8, 1e-300, 0, true)"}) {
+    EXPECT_EQ(Eval(call), "0") << call;
+  }
+  EXPECT_TRUE(Run("BTL_OnInitializedFloor() BTL_OnInitializedFloor() BTL_AddedSummons()"));
+}
+
+TEST_F(BattleCommands, TheRewardCountsFromThePlayableAreaUnlessThePositionIsMissing) {
+  // The eight special items, and a difficulty whose reward lays out exactly one of them.
+  std::vector<test_support::FldRecord> units;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    units.push_back(test_support::FldRecord(76).Set(0, 0x6300001 + i).Set(8, 0x21000050).Set(12, 6).Set(16, 1));
+  }
+  WriteTable("btUnit", test_support::Fld1(76, units));
+  tovrane::master_table<tovrane::info::unitinf_t>().reset();
+  WriteTable("btDifficulty", test_support::Fld1(196, {test_support::FldRecord(196).Set(12, 1.0f).Set(16, 1.0f)
+                                                          .Set(20, 1.0f).Set(24, 1.0f).Set(156, 1.0f)}));
+  tovrane::master_table<tovrane::info::difficultyinf_t>().reset();
+  ASSERT_TRUE(visit::initialize(false, true));
+  battle::system_t& system = *visit::battle_system();
+  system.difficulty = &tovrane::info::difficulty_for(0);
+  // Room 1: x 1-8, rows 1-6.
+  ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"##########", "#11111111#", "#11111111#", "#11111111#",
+                                                           "#11111111#", "#11111111#", "#11111111#", "##########"}));
+  system.floor_mode.record = tovrane::info::floorinf_find(10);
+  system.reference_floors.clear();
+  const auto laid_cells = [&system] {
+    std::vector<std::int32_t> cells;
+    system.cells.refresh();
+    for (const auto& entry : system.cells.entries()) cells.push_back(entry.cell);
+    return cells;
+  };
+  EXPECT_EQ(Eval("_BTL_AddRewardItem(1, 2, 4, 1, 0, false)"), "0");
+  EXPECT_EQ(laid_cells(), std::vector<std::int32_t>{3 + 4 * 10}) << "(1, 2) lies at grid cell (3, 4)";
+
+  std::vector<std::int32_t> ids;
+  for (const auto& entry : system.cells.entries()) ids.push_back(entry.object->id);
+  for (const std::int32_t id : ids) system.remove_floor_object(id);
+  EXPECT_EQ(Eval("_BTL_AddRewardItem(2147483648, 2147483648, 4, 1, 0, false)"), "0");
+  EXPECT_EQ(laid_cells(), std::vector<std::int32_t>{4 + 3 * 10}) << "the room's middle, no border added";
+}
+
+TEST_F(BattleCommands, TheScriptsPopUpsHonourTheLogSwitch) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  battle::system_t& system = *visit::battle_system();
+  const std::shared_ptr<unit_test::TestUnit> player = Make(unit_test::kPlainUnit, battle::unit::type_bits::player);
+  system.units[player->id] = player;
+  player->has_area_t::area = {5, 9, 6, 10};
+  battle_test::RecordingPresentation shown;
+  battle::presentation_services_t* const kept = system.presentation;
+  system.presentation = &shown;
+  const struct {
+    const char* call;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"_BTL_PopupYoukon(5, false)", {"root: popup at 5,9"}},
+      {"_BTL_PopupYoukon(5, true)", {"root: popup at 5,9", "root: wait 0.25", "root: log * "}},
+      {"_BTL_PopupKotodama(1234567, 2, false)", {"root: popup gain 137549440 at 5,9"}},
+      {"_BTL_PopupKotodama(1234567, 2, true)", {"root: popup gain 137549440 at 5,9", "root: wait 0.25", "root: log * "}},
+      {"_BTL_PopupYoukon(0/0, true) _BTL_PopupYoukon(-math.huge, true) _BTL_PopupYoukon(1e300, true)", {}},
+      {"_BTL_PopupKotodama(0/0, 1e300, true)", {"root: popup gain 0 at 5,9"}},
+      {"_BTL_PopupKotodama(1e300, 0/0, true)", {"root: popup gain 0 at 5,9"}},
+  };
+  for (const auto& c : cases) {
+    shown.commands.clear();
+    ASSERT_TRUE(Run(c.call)) << c.call;
+    EXPECT_EQ(shown.commands, c.commands) << c.call;
+  }
+  system.presentation = kept;
 }
 
 }  // namespace battle_commands_test

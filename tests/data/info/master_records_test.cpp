@@ -223,6 +223,27 @@ TEST_F(Difficulty, ThresholdTablesStopAtAZeroThreshold) {
   EXPECT_EQ(stage_shift_group(0x25000001), 0);
 }
 
+TEST_F(Difficulty, TheDropAndRewardFieldsKeepToTheirOwnBytes) {
+  difficultyinf_t record{};
+  for (int group = 0; group < 4; ++group) {
+    record.set_field<float>(156 + 4 * static_cast<std::size_t>(group), 10.0f + static_cast<float>(group));
+    record.set_field<float>(172 + 4 * static_cast<std::size_t>(group), 20.0f + static_cast<float>(group));
+  }
+  for (std::size_t at = 188; at < 192; ++at) record.bytes[at] = static_cast<std::uint8_t>(at - 150);
+  record.bytes[192] = 0x40;
+  record.bytes[193] = 0x0F;
+  for (int group = 0; group < 4; ++group) {
+    EXPECT_EQ(record.special_reward_chance(group), 10.0f + static_cast<float>(group)) << group;
+    EXPECT_EQ(record.special_drop_chance(group), 20.0f + static_cast<float>(group)) << group;
+  }
+  EXPECT_EQ(record.boss_youkon_percent(0), 38);
+  EXPECT_EQ(record.boss_youkon_percent(1), 39);
+  EXPECT_EQ(record.boss_youriki_percent(0), 40);
+  EXPECT_EQ(record.boss_youriki_percent(1), 41);
+  EXPECT_EQ(record.difficulty_flags(), 0x40);
+  EXPECT_EQ(record.reveal_flags(), 0x0F);
+}
+
 }  // namespace
 
 }  // namespace master_records_test

@@ -34,6 +34,7 @@
 #include "battle/unit/valet_unit.h"
 #include "data/config/bt_config.h"
 #include "data/drop/drop_merge.h"
+#include "data/info/floor_records.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
 #include "data/item/new_items/item_finish.h"
@@ -157,14 +158,7 @@ void drop_neutral_item(system_t& battle, unit::unit_t& fallen, const discard_sin
 double special_drop_chance(const system_t& battle) {
   if (battle.difficulty == nullptr) return 0.0;
   const info::floorinf_t* const floor = battle.floor_record();
-  std::size_t offset = 172;
-  switch (floor != nullptr ? static_cast<std::uint32_t>(floor->stage_id()) : 0u) {
-    case 0x25100008u: offset = 176; break;
-    case 0x25100009u: offset = 180; break;
-    case 0x2510000Au: offset = 184; break;
-    default: break;
-  }
-  return battle.difficulty->field<float>(offset);
+  return battle.difficulty->special_drop_chance(floor != nullptr ? info::stage_shift_group(floor->stage_id()) : 0);
 }
 
 // The special drop's kind: a weighted choice among the configured pairs {weight, kind id}.

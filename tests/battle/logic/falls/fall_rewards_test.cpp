@@ -189,7 +189,7 @@ TEST_F(FallsTest, ABossGivesYourikiToEveryValetKindThatIsNotDpBound) {
   rank.set_field<std::int8_t>(85, 5);
   system.reference_floors.reward = &rank;
   system.reference_floors.drop = &rank;
-  difficulty.set_field<float>(184, 100.0f);  // a boss-class fall always leaves youriki
+  difficulty.set_field<std::uint8_t>(190, 100);  // a boss-class fall always leaves youriki
   auto boss = MakeEnemy(1, falls_test::kWorth3, 0x200);
   logic::award_youriki(system, *boss, false, RecordingSinks());
   EXPECT_EQ(reports, (std::vector<std::string>{"youriki 20 10"}));
