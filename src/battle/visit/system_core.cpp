@@ -18,7 +18,9 @@
 #include "battle/system/system.h"
 #include "battle/unit/valet_unit.h"
 #include "battle/visit/logic_services.h"
+#include "battle/visit/presentation_services.h"
 #include "battle/visit/system_services.h"
+#include "battle/visit/unit_services.h"
 #include "battle/visit/visit_globals.h"
 #include "core/lua/full_userdata.h"
 #include "core/node/pre_shared.h"
@@ -97,13 +99,20 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   order_sequence = 1;
   // The battle's puppet models load through one shared loader while the battle keeps it.
   Interface::puppet_accelerator_make(keep_list());
-  // The battle logic's and the battle system's services, kept with the core.
+  // The presentation's, the battle logic's, the battle system's and the units' services, kept
+  // with the core.
+  std::shared_ptr<presentation_services_t> presentation_services = visit::make_presentation_services(*this, *interface);
   std::shared_ptr<logic_services_t> logic_services = visit::make_logic_services(*this);
   std::shared_ptr<system_services_t> system_services = visit::make_system_services(*this);
+  std::shared_ptr<unit_services_t> unit_services = visit::make_unit_services(*this);
+  presentation = presentation_services.get();
   logic = logic_services.get();
   lists = system_services.get();
+  services = unit_services.get();
+  keep_list().push_back(std::move(presentation_services));
   keep_list().push_back(std::move(logic_services));
   keep_list().push_back(std::move(system_services));
+  keep_list().push_back(std::move(unit_services));
 
   pc = 1;
   en = 1;
@@ -158,7 +167,9 @@ system_t::~system_t() {
   backup_resources();
   disable_input();
   data::clear_battle_backup_buffer();
-  // The facade and its actors go before the 3D part (a base) and the core.
+  // The facade and its actors go before the 3D part (a base) and the core; the presentation's
+  // services over it go first.
+  presentation = nullptr;
   interface.reset();
 }
 

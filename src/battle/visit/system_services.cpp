@@ -3,9 +3,11 @@
 #include "battle/visit/system_services.h"
 
 #include "battle/bridge/io.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/system/floor_names.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/visit/visit.h"
 
 namespace tovrane::battle::visit {
@@ -81,13 +83,18 @@ void battle_system_services_t::end_battle() {
   if (const std::shared_ptr<main_t> main = running(system_)) main->end();
 }
 
-std::shared_ptr<unit::litem_t> battle_system_services_t::add_select_item(const data::item_t& /*item*/,
-                                                                         const horizontal_t<int>& /*cell*/,
-                                                                         std::int32_t /*mode*/) {
-  return nullptr;
+std::shared_ptr<unit::litem_t> battle_system_services_t::add_select_item(const data::item_t& item,
+                                                                         const horizontal_t<int>& cell,
+                                                                         const std::int32_t mode) {
+  if (item.info == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<unit::litem_t>(system_.add_select_item(item.info, cell, mode, item, {}).object);
 }
 
-void battle_system_services_t::discard_actor(unit::lower_t& /*object*/) {}
+// The actor is lifted on a chain of its own, then made to sink away for its next making.
+void battle_system_services_t::discard_actor(unit::lower_t& object) {
+  if (!system_.interface) return;
+  system_.discard_actor(system_.interface->root()->push(nullptr), object, {}, 0.0);
+}
 
 std::u16string battle_system_services_t::floor_name_text(const std::int32_t floor_id) {
   const wstring_t name = floor_name(floor_id);

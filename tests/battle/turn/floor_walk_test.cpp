@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "battle/visit/logic_services.h"
@@ -21,6 +24,8 @@
 #include "battle/support/floor_walk_stand_ins.h"
 #include "battle/support/labelled_order.h"
 #include "battle/turn/floor_phases_fixture.h"
+#include "battle/turn/turn_fixture.h"
+#include "core/input/held_keys.h"
 #include "data/bridge/data_io.h"
 #include "data/stratum/room_records.h"
 #include "support/golden_text.h"
@@ -326,6 +331,82 @@ TEST_F(FloorAttack, ASkillThatActsAtOnceIsResolvedAndItsActOrderPlayed) {
   EXPECT_EQ(action->subjects[0].unit, static_cast<tovrane::gameid::UNIT_ID>(ogre->id));
   EXPECT_EQ(main->input_mode, 4);
   EXPECT_LT(ogre->hp_now(), 100.0);
+}
+
+
+// The same floor played with the keys alone through the running battle's input handler: the
+// player waits, attacks the enemy in front, opens the menu and, once it closed, waits again.
+class FloorKeys : public FloorAttack {
+ protected:
+  void SetUp() override {
+    FloorAttack::SetUp();
+    tovrane::input_info::held_key_stack().clear();
+    main->keys = &keys;
+    state.accepts_input = state.active = state.on_top = state.running = true;
+    state.frame_time = 1.0 / 60.0;
+  }
+  void TearDown() override {
+    tovrane::input_info::held_key_stack().clear();
+    FloorAttack::TearDown();
+  }
+  // Core steps with the keys `set` gives each step, until `done` (at most two seconds of steps).
+  bool StepUntil(const std::function<void()>& set, const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      set();
+      main->on_input(state);
+      keys.Release();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::size_t Count(const std::string& step) const {
+    return static_cast<std::size_t>(std::count(walking_lists.steps.begin(), walking_lists.steps.end(), step));
+  }
+  // Steps without keys until the turn's after-action steps are over and input is taken again.
+  bool Settle() {
+    return StepUntil([] {}, [this] { return !main->phase_step_needed() && main->input_open; });
+  }
+
+  ScriptedKeys keys;
+  tovrane::inputter::state_t state;
+};
+
+TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 2);
+  const std::int32_t x = first.left, y = first.top;
+  player->has_area_t::area = {x, y, x + 1, y + 1};
+  player->dir = 2;
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {x + 1, y}), 1);
+  tovrane::data::reset_latest_result();
+  main->turn_pair.set({system.pc, system.en});
+  const double hp_before = ogre->hp_now();
+
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(StepUntil([this] { keys.Hold(key_role::wait); }, [this] { return Count("wait") == 1; }));
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(StepUntil(
+      [this] {
+        keys.Hold(key_role::wait);
+        keys.Press(key_role::first);
+      },
+      [this] { return Count("attack -1") == 1; }));
+  EXPECT_LT(ogre->hp_now(), hp_before);
+  ASSERT_TRUE(Settle());
+
+  ASSERT_TRUE(StepUntil([this] { keys.Press(key_role::menu); }, [this] { return walking_lists.camps.size() == 1; }));
+  // While the menu is open the wait key does nothing; once it closed the player waits again.
+  for (int i = 0; i < 5; ++i) {
+    keys.Hold(key_role::wait);
+    main->on_input(state);
+    keys.Release();
+  }
+  EXPECT_EQ(Count("wait"), 1u);
+  walking_lists.camp.reset();
+  ASSERT_TRUE(StepUntil([this] { keys.Hold(key_role::wait); }, [this] { return Count("wait") == 2; }));
+  EXPECT_EQ(Count("attack -1"), 1u);
+  EXPECT_EQ(walking_lists.camps.size(), 1u);
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ TEST_F(DungeonVisit, InitializeLeavesAPausedProcessThatRunStartsOnce) {
   battle::system_t* const system = visit::battle_system();
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(battle::running_battle(), system);
+  // The visit installs its four service objects.
+  EXPECT_NE(system->presentation, nullptr);
+  EXPECT_NE(system->logic, nullptr);
+  EXPECT_NE(system->lists, nullptr);
+  EXPECT_NE(system->services, nullptr);
   EXPECT_FALSE(visit::first_run_done());
   EXPECT_EQ(system->pc, 1);
   EXPECT_EQ(system->ex, 0u);
