@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "battle/visit/logic_services.h"
@@ -28,7 +27,9 @@
 #include "core/input/held_keys.h"
 #include "data/bridge/data_io.h"
 #include "data/stratum/room_records.h"
+#include "platform/kernel/clock.h"
 #include "support/golden_text.h"
+#include "tlib/sys/clock.h"
 #include "tlib/sys/random.h"
 
 namespace battle_test {
@@ -344,10 +345,16 @@ class FloorKeys : public FloorAttack {
     main->keys = &keys;
     state.accepts_input = state.active = state.on_top = state.running = true;
     state.frame_time = 1.0 / 60.0;
+    // The hand-driven clock starts past every reading the set-up took of the process's clock.
+    const double last = GetHighResolutionTime();
+    const std::int64_t real = platform::ClockNanoseconds();
+    clock_.emplace();
+    clock_->AdvanceNanoseconds(real + static_cast<std::int64_t>((last + 10.0) * 1e9));
   }
   void TearDown() override {
     tovrane::input_info::held_key_stack().clear();
     FloorAttack::TearDown();
+    clock_.reset();
   }
   // Core steps with the keys `set` gives each step, until `done` (at most two seconds of steps).
   bool StepUntil(const std::function<void()>& set, const std::function<bool()>& done) {
@@ -356,7 +363,7 @@ class FloorKeys : public FloorAttack {
       main->on_input(state);
       keys.Release();
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      clock_->AdvanceMilliseconds(10);
     }
     return false;
   }
@@ -370,6 +377,9 @@ class FloorKeys : public FloorAttack {
 
   ScriptedKeys keys;
   tovrane::inputter::state_t state;
+
+ private:
+  std::optional<platform::test::ManualClock> clock_;
 };
 
 TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
