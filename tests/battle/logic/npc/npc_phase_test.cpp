@@ -271,23 +271,40 @@ TEST_F(NpcPhase, TheNextUnitStepTakesTheFloorsJoinRequestOut) {
   EXPECT_EQ(system.units.size(), units);
 }
 
-TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
+TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActionsAndAnswerFalse) {
   std::shared_ptr<act::action_t> made;
   std::int32_t flick = 0;
   logic::order_list orders;
   player->dir = 2;
-  EXPECT_TRUE(logic::turn_step(*player, 5)(orders, made, flick));
+  EXPECT_FALSE(logic::turn_step(*player, 5)(orders, made, flick));
   EXPECT_EQ(player->dir, 5);
   EXPECT_EQ(logic::get_pc(*player).current_action_id, logic::turn_action);
-  EXPECT_TRUE(logic::turn_step(*player, 8)(orders, made, flick));
+  EXPECT_FALSE(logic::turn_step(*player, 8)(orders, made, flick));
   EXPECT_EQ(player->dir, 5);
   EXPECT_TRUE(orders.empty());
-  EXPECT_TRUE(logic::stand_still_step(*player)(orders, made, flick));
+  EXPECT_FALSE(logic::stand_still_step(*player)(orders, made, flick));
   EXPECT_EQ(logic::get_pc(*player).current_action_id, logic::stand_still_action);
   ASSERT_EQ(orders.size(), 1u);
   auto still = std::dynamic_pointer_cast<act::still_t>(orders[0]);
   ASSERT_NE(still, nullptr);
   EXPECT_EQ(static_cast<std::int32_t>(still->figure), player->id);
+  EXPECT_EQ(still->direction, -1);
+  EXPECT_FALSE(still->animated);
+  // The wait request's value and flag go into the still order.
+  orders.clear();
+  EXPECT_FALSE(logic::stand_still_step(*player, 3, 1)(orders, made, flick));
+  ASSERT_EQ(orders.size(), 1u);
+  still = std::dynamic_pointer_cast<act::still_t>(orders[0]);
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(still->direction, 3);
+  EXPECT_TRUE(still->animated);
+  // A walk toward no facing moves nobody.
+  orders.clear();
+  const tovrane::h_rect_t<int> at = player->area();
+  EXPECT_FALSE(logic::walk_step(*player, 8)(orders, made, flick));
+  EXPECT_EQ(player->area(), at);
+  EXPECT_EQ(player->dir, 5);
+  EXPECT_TRUE(orders.empty());
 }
 
 TEST_F(NpcPhase, TheSpawnCheckCountsTheLivingEnemiesAgainstTheCountDue) {
