@@ -1,7 +1,5 @@
 #include "battle_replay/replay_battle.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
@@ -12,7 +10,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,7 +28,7 @@
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/placement/cell_placement.h"
 #include "battle/logic/range/range_fixture.h"
-#include "battle/logic/support/action_dump.h"
+#include "battle/logic/support/turn_order_dump.h"
 #include "battle/logic/support/skill_rows.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/floor_backup.h"
@@ -66,11 +63,14 @@ constexpr std::int32_t kSting = 0x13000072;   // poisons the neighbour in the fa
 constexpr std::int32_t kCatch = 0x13000073;   // captures the neighbour in the facing
 constexpr std::int32_t kDartThrow = 0x13000074;  // the dart's use: a damage attack ahead
 constexpr std::int32_t kShove = 0x13000075;   // knocks the neighbour in the facing three cells back
+constexpr std::int32_t kWarpRead = 0x13000076;  // the warp scroll's use: the reader warps
 constexpr std::int32_t kPoison = 0x24000001;  // 3 HP a turn for three turns
 constexpr std::int32_t kAhead = 0x22000011;
 constexpr std::int32_t kAround = 0x22000012;
+constexpr std::int32_t kSelf = 0x22000013;  // the user's own cell
 constexpr std::int32_t kGoblin = 47;  // an enemy of 3 HP
 constexpr std::int32_t kDart = 401;   // a stackable item of the player's belongings
+constexpr std::int32_t kWarpScroll = 402;  // an item of the belongings read once
 
 // The fixture's recording services with the battle logic's controllers (their backup and
 // restore included), the conditions counted down at turn end, and the real unit classes made by
@@ -127,14 +127,18 @@ struct rig_base_t : effect_test::EffectTest {
     logic_test::SkillRow shove(kShove, 21);
     shove.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
     shove.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 3).Set<std::int32_t>(0x28, 0);
+    // The warp on the reader's own side (relation 1), to a cell of the floor drawn on the warp stream.
+    logic_test::SkillRow warp(kWarpRead, 7);
+    warp.Set<std::int32_t>(12, kSelf).Set<std::uint8_t>(84, 0x10).Bit(85, 0);
+    warp.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 0);
     const std::vector<FldRecord> skills = {strike.Record(), sweep.Record(), sting.Record(), catcher.Record(),
-                                           dart.Record(),   shove.Record()};
+                                           dart.Record(),   shove.Record(), warp.Record()};
     WriteTable("btSkill", test_support::Fld1(88, skills));
-    // Two darts in the belongings.
+    // Two darts and a warp scroll in the belongings.
     saved_belongings_ = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
-    for (int i = 0; i < 2; ++i) {
+    for (const std::int32_t kind : {kDart, kDart, kWarpScroll}) {
       tovrane::data::item_t item;
-      tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kDart), 0);
+      tovrane::data::make_item_record(item, tovrane::info::unitinf_find(kind), 0);
       tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(item);
     }
     // A goblin caught joins as the valet kQuiet at the first try.
@@ -156,6 +160,7 @@ struct rig_base_t : effect_test::EffectTest {
     test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
     { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
     { range_test::RangeWriter(ranges, kAround).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+    { range_test::RangeWriter(ranges, kSelf).Shape(1, 0, {0, 0}); }
     range_test::UseDocument(ranges);
     logic::install_phase_steps();
     system.services = &replay_services_;
@@ -180,7 +185,8 @@ struct rig_base_t : effect_test::EffectTest {
     EffectTest::TearDown();
   }
   std::vector<FldRecord> ExtraMasters() const override {
-    return {UnitRecord(kGoblin, 3.0f), FldRecord(76).Set(0, kDart).Set(12, 10).Set(24, 5)};
+    return {UnitRecord(kGoblin, 3.0f), FldRecord(76).Set(0, kDart).Set(12, 10).Set(24, 5),
+            FldRecord(76).Set(0, kWarpScroll).Set(12, 10)};
   }
 
   // Every unit's trail starts at its cell.
@@ -270,10 +276,14 @@ class replay_rig_t : public rig_base_t {
     return Skill(kSweep);
   }
 
-  // The first dart of the belongings thrown at the neighbour in the facing.
-  logic::order_list Dart() {
-    logic::action_context_t request(0, tovrane::info::skillinf_find(kDartThrow), 0);
-    request.item_id = kDart;
+  // The first item of the kind in the belongings used with its skill: a dart thrown at the
+  // neighbour in the facing, the warp scroll read.
+  logic::order_list UseItem(std::int32_t kind, std::int32_t skill) {
+    const auto& belongings = tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+    std::int32_t index = 0;
+    while (index < static_cast<std::int32_t>(belongings.size()) && belongings[index].id != kind) ++index;
+    logic::action_context_t request(index, tovrane::info::skillinf_find(skill), 0);
+    request.item_id = kind;
     return WithCycleStart(logic::make_order_step(*player, Flagged(), request));
   }
 
@@ -340,11 +350,14 @@ class replay_rig_t : public rig_base_t {
       case input_t::item:
         if (foe && beside) Aim(*foe);
         label = "dart facing " + std::to_string(player->dir);
-        return Dart();
+        return UseItem(kDart, kDartThrow);
       case input_t::push:
         if (foe && beside) Aim(*foe);
         label = "shove facing " + std::to_string(player->dir);
         return Skill(kShove);
+      case input_t::warp:
+        label = "warp scroll";
+        return UseItem(kWarpScroll, kWarpRead);
       case input_t::turn:
         if (foe) return Face(*foe, label);
         break;
@@ -505,28 +518,6 @@ class replay_rig_t : public rig_base_t {
     return texts;
   }
 
-  // A move order by its figure, cell and direction; every other order by the order dumpers.
-  static std::string Dump(const act::order_t* order) {
-    if (order == nullptr) return "null\n";
-    if (const auto* move = dynamic_cast<const act::move_t*>(order)) {
-      return "move_t " + std::to_string(static_cast<std::int64_t>(move->figure)) + " (" + std::to_string(move->target.x) +
-             "," + std::to_string(move->target.y) + ") " + std::to_string(move->direction) + "\n";
-    }
-    if (const auto* close = dynamic_cast<const act::turnend_t*>(order)) {
-      return std::string("turnend_t player ") + (close->flag ? "1" : "0") + " enemies " +
-             (close->reset_move_pace ? "1" : "0") + "\n";
-    }
-    const std::string dumped = order_dump::dump_any_order(*order);
-    if (dumped != "unknown order\n") return dumped;
-    // An order no dumper knows, by its type.
-    int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(*order).name(), nullptr, nullptr, &status), std::free);
-    std::string type = status == 0 && name ? name.get() : typeid(*order).name();
-    if (const std::size_t last = type.rfind("::"); last != std::string::npos) type.erase(0, last + 2);
-    return type + "\n";
-  }
-
   void Print(std::ostringstream& out, const logic::order_list& orders) const {
     out << "  counts pc " << system.pc << " en " << system.en << " belongings "
         << tovrane::data::item_table(tovrane::data::item_box::belongings).records.size() << "\n";
@@ -544,7 +535,7 @@ class replay_rig_t : public rig_base_t {
         }
       }
     }
-    for (const auto& order : orders) out << "  " << Dump(order.get());
+    for (const auto& order : orders) out << "  " << order_dump::dump_turn_order(order.get());
   }
 
   std::vector<std::shared_ptr<unit::unit_t>> enemies_;
@@ -563,7 +554,8 @@ std::optional<input_t> input_named(const std::string& word) {
                                                           {"poison", input_t::poison},
                                                           {"capture", input_t::capture},
                                                           {"item", input_t::item},
-                                                          {"push", input_t::push}};
+                                                          {"push", input_t::push},
+                                                          {"warp", input_t::warp}};
   for (const auto& [name, input] : names) {
     if (word == name) return input;
   }
@@ -582,7 +574,7 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
     const std::optional<input_t> input = input_named(word);
     if (!input) {
       error = "line " + std::to_string(number) + ": unknown input \"" + word +
-              "\" (auto, walk, attack, skill, wait, turn, poison, capture, item or push)";
+              "\" (auto, walk, attack, skill, wait, turn, poison, capture, item, push or warp)";
       return {};
     }
     inputs.push_back(*input);

@@ -27,10 +27,11 @@ enum class input_t : std::uint8_t {
   capture,    // catch the foe beside the player (a goblin joins as a valet), facing it
   item,       // throw a dart of the belongings at the foe beside the player, facing it
   push,       // knock the foe beside the player three cells back, facing it
+  warp,       // read the warp scroll of the belongings: the player lands on a cell of the floor
 };
 
 // The input named `word` ("auto", "walk", "attack", "skill", "wait", "turn", "poison",
-// "capture", "item", "push"); none for any other word.
+// "capture", "item", "push", "warp"); none for any other word.
 std::optional<input_t> input_named(const std::string& word);
 
 // The inputs of a script text: one word a line, empty lines and lines from '#' skipped. On a

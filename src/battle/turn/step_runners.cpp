@@ -4,10 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "battle/act/orders/orders.h"
 #include "battle/logic/action_context.h"
-#include "battle/logic/controllers/controllers.h"
-#include "battle/logic/movement/perform_step.h"
 #include "battle/logic/npc/npc_phase.h"
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/resolver/turn_routines.h"
@@ -23,42 +20,6 @@ namespace {
 // The step kinds `input_mode` records.
 enum : std::int32_t { kMoveStep = 1, kStillStep = 2, kTurnStep = 3, kActionStep = 4, kQuietStep = 5 };
 constexpr double kStepBoost = 0.1;  // seconds the core runs fast after a step
-
-// The player's controller takes the current action, its record and flag cleared.
-void choose_action(unit::unit_t& player, const std::int32_t action) {
-  auto* const controlled = dynamic_cast<unit::player_unit_t*>(&player);
-  if (controlled == nullptr) return;
-  logic::pc_t& pc = logic::get_pc(*controlled);
-  pc.current_action_id = action;
-  pc.current_action_record = nullptr;
-  pc.current_action_flag = 0;
-}
-
-// The player's decision of a move: one cell in the direction (0-7; any other keeps the cell).
-logic::order_step_t move_decision(unit::unit_t& player, const std::int32_t direction) {
-  return [&player, direction](logic::order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
-    choose_action(player, logic::turn_action);
-    if (direction >= 0 && direction < 8) {
-      logic::act_orders_t moved;
-      logic::perform_step(moved, player, 0, 0, direction, false);
-      orders.insert(orders.end(), moved.entries.begin(), moved.entries.end());
-    }
-    return false;
-  };
-}
-
-// The player's decision of an item act or a command toward the front: standing still.
-logic::order_step_t still_decision(unit::unit_t& player, const std::int32_t value, const std::uint8_t flag) {
-  return [&player, value, flag](logic::order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
-    choose_action(player, logic::stand_still_action);
-    auto still = std::make_shared<act::still_t>();
-    still->figure = static_cast<gameid::UNIT_ID>(player.id);
-    still->direction = value;
-    still->animated = flag != 0;
-    orders.push_back(std::move(still));
-    return false;
-  };
-}
 
 logic::act_orders_t as_orders(logic::order_list&& list) {
   logic::act_orders_t orders;
@@ -97,7 +58,7 @@ void main_t::step_player(logic::act_orders_t& orders, unit::unit_t& player, cons
                          camp::completion_t& input, const std::int32_t direction) {
   begin_step(*this, player);
   ++system->order_sequence;
-  finish_step(*this, orders, as_orders(logic::run_npc_phase(player, move_decision(player, direction), flagged, false)),
+  finish_step(*this, orders, as_orders(logic::run_npc_phase(player, logic::walk_step(player, direction), flagged, false)),
               kMoveStep, &input);
 }
 
@@ -106,7 +67,7 @@ void main_t::run_item_step(logic::act_orders_t& orders, unit::unit_t& player, co
   begin_step(*this, player);
   ++system->order_sequence;
   finish_step(*this, orders,
-              as_orders(logic::run_npc_phase(player, still_decision(player, value, flag), flagged, false)), kStillStep,
+              as_orders(logic::run_npc_phase(player, logic::stand_still_step(player, value, flag), flagged, false)), kStillStep,
               &input);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/process/process.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/effect/capture/valet_joins.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/overlays/grid_overlays.h"
@@ -200,6 +201,13 @@ bool step_sequence_work(main_t& battle, const inputter::state_t& state, camp::co
   return false;
 }
 
+// 3.4: the join request an ally left when it fell, answered and played as one batch.
+void join_requested_successor(system_t& system) {
+  logic::act_orders_t orders;
+  logic::answer_join_request(system, orders.entries);
+  if (!orders.empty() && system.presentation) system.presentation->play_orders(orders);
+}
+
 // 3: the work that comes before the player; true when a piece of it started (the rest waits for
 // the next step).
 bool work_before_player(main_t& battle, const inputter::state_t& state, camp::completion_t& input) {
@@ -241,6 +249,8 @@ bool work_before_player(main_t& battle, const inputter::state_t& state, camp::co
       return true;
     }
   }
+  // 3.4 The successor of an ally that fell with a join request joins, shown at once.
+  join_requested_successor(system);
   // 3.5 The turn begin.
   if (state.accepts_input) {
     for (int steps = 0; battle.phase_step_needed() && steps < 1000; ++steps) battle.collect_lowers();

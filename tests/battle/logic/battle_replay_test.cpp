@@ -64,7 +64,7 @@ TEST(BattleReplayInputs, ScriptsAreReadWordByWord) {
                                                          battle_replay::input_t::skill, battle_replay::input_t::wait,
                                                          battle_replay::input_t::automatic}));
   EXPECT_TRUE(battle_replay::parse_inputs("walk\nrun\n", error).empty());
-  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill, wait, turn, poison, capture, item or push)");
+  EXPECT_EQ(error, "line 2: unknown input \"run\" (auto, walk, attack, skill, wait, turn, poison, capture, item, push or warp)");
   const std::vector<battle_replay::input_t> automatic(3, battle_replay::input_t::automatic);
   EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = kTurns, .inputs = automatic}),
                                               ReferenceOf(7)));
@@ -73,7 +73,8 @@ TEST(BattleReplayInputs, ScriptsAreReadWordByWord) {
 // A script with each input once: every turn step of the player in one battle, the turns past the
 // script automatic. The caught goblin leaves the floor with its join line; the dart thrown at the
 // ogre leaves one in the belongings; the sting's poison starts on the ogre, takes 3 HP at three
-// enemy turn ends and ends; the shove knocks the ogre back against the wall.
+// enemy turn ends and ends; the shove knocks the ogre back against the wall; the warp scroll
+// read takes the player to another cell and leaves the belongings one item lighter.
 TEST(BattleReplayInputs, EachInputPlaysItsTurnStep) {
   std::ifstream file(std::string(ZERIN_TEST_DATA) + "/battle/logic/battle_replay_script.txt", std::ios::binary);
   std::ostringstream script;
@@ -81,7 +82,7 @@ TEST(BattleReplayInputs, EachInputPlaysItsTurnStep) {
   std::string error;
   const std::vector<battle_replay::input_t> inputs = battle_replay::parse_inputs(script.str(), error);
   ASSERT_EQ(error, "");
-  ASSERT_EQ(inputs.size(), 11u);
+  ASSERT_EQ(inputs.size(), 12u);
   EXPECT_TRUE(test_support::MatchesGoldenText(battle_replay::run_battle({.seed = 7, .turns = 16, .inputs = inputs}),
                                               "battle/logic/battle_replay_seed7_script.txt"));
 }

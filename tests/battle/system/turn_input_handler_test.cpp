@@ -5,14 +5,20 @@
 #include <memory>
 #include <vector>
 
+#include "battle/act/suborders/suborders.h"
+#include "battle/logic/falls/fall_displays.h"
 #include "battle/logic/records/follow_up_queue.h"
 #include "battle/system/running_battle.h"
 #include "battle/stratum/grid.h"
 #include "battle/turn/turn_fixture.h"
 #include "battle/visit/system_services.h"
 #include "core/input/held_keys.h"
+#include "data/config/bt_param.h"
+#include "data/progress/valet_table.h"
+#include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
+#include "tlib/tagged/fld_table.h"
 
 namespace battle_test {
 namespace {
@@ -175,6 +181,60 @@ TEST_F(InputHandler, WaitingWithAResultEndsTheBattle) {
   weak.lock()->on_input(state);
   EXPECT_TRUE(weak.expired());
   tovrane::data::reset_latest_result();
+}
+
+// An ally that held the successor passive falls at its turn end; the player's next input step
+// brings its successor in where it fell, shown at once, and only once.
+TEST_F(InputHandler, TheSuccessorOfAnAllyThatFellJoinsAtThePlayersNextStep) {
+  constexpr std::int32_t kSuccessorGrant = 0x24000301;  // passive 134
+  constexpr std::int32_t kSuccessorList = 90;
+  WriteTable("btPassive", test_support::Fld1(48, {Passive(kSuccessorGrant, 134, 0)}));
+  WriteTable("btCondition", test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kSuccessorGrant)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  test_support::TaggedDocument param = test_support::TaggedDocument::Object();
+  param.Key(std::to_string(kSuccessorList)).OpenObject().Key("deliverable").OpenArray().OpenObject();
+  param.Key("1").Signed(unit_test::kAlly).Key("3").Signed(unit_test::kTempAlly);
+  param.Close().Close().Close();
+  WriteLoose("data/btParam.dat", param.Bytes());
+  tovrane::btparam_unload();
+
+  tovrane::data::add_valet(unit_test::kAlly, 1);
+  tovrane::data::valet_record_mut(unit_test::kAlly)->level = {4, 5, 60};
+  auto ally = MakeAlly(1, unit_test::kAlly, {3, 5});
+  ally->extra = kSuccessorList | 0x800000;
+  AddCondition(ally->conditions_for_change(), kSuccessorGrant);
+  ally->drop_caches();
+  const tovrane::h_rect_t<int> fell_at = ally->area();
+
+  // Its fall, as the turn end's HP application shows it.
+  ally->set_hp(0.0, false);
+  tovrane::battle::logic::order_list fall;
+  tovrane::battle::logic::push_dead_to_hide(fall, *ally, player, 1);
+  system.units.erase(ally->id);
+  const auto& request = tovrane::data::floor_state(tovrane::data::battle_state()).join_request;
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->successor_list, kSuccessorList | 0x800000);
+
+  Step();
+  EXPECT_FALSE(tovrane::data::floor_state(tovrane::data::battle_state()).join_request.has_value());
+  std::shared_ptr<tovrane::battle::unit::unit_t> successor;
+  for (const auto& [id, unit] : system.units) {
+    if (unit->info != nullptr && unit->info->id() == unit_test::kTempAlly) successor = unit;
+  }
+  ASSERT_NE(successor, nullptr) << "the fallen ally is left out of its own successors";
+  EXPECT_EQ(successor->area().left, fell_at.left);
+  EXPECT_EQ(successor->area().top, fell_at.top);
+  ASSERT_EQ(exclaiming.played.size(), 1u);
+  bool panel = false;
+  for (const auto& order : exclaiming.played[0].entries) {
+    panel = panel || dynamic_cast<const tovrane::battle::act::add_valet_cockpit_t*>(order.get()) != nullptr;
+  }
+  EXPECT_TRUE(panel);
+
+  Step();
+  EXPECT_EQ(exclaiming.played.size(), 1u);
+  tovrane::btparam_unload();
 }
 
 // The battle system's services hand each step to the running battle, and answer as without a

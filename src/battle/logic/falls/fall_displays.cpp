@@ -199,9 +199,9 @@ void record_valet_fall(unit::valet_unit_t& valet) {
   if (valet.has_passive(fallen_valet_passive)) {
     const data::level_state_t levels = data::valet_data(valet.valet_id).level;
     const h_rect_t<int> area = valet.area();
-    data::floor_state_for_change(data::battle_state()).npc_record =
-        data::npc_record_t{area.left, area.top, valet.dir, levels.level, levels.best_level, levels.exp,
-                           unit_kind_id(valet), valet.extra};
+    // A later fall replaces the request of an earlier one.
+    data::floor_state_for_change(data::battle_state()).join_request =
+        data::join_request_t{area.left, area.top, valet.dir, levels, unit_kind_id(valet), valet.extra};
   }
   valet.update_actor();
 }

@@ -95,12 +95,8 @@ bool moved_onto_trap(const npc_phase_state_t& state) {
 }
 
 // A successor joins for the ally that fell with a join request; it becomes the current actor.
-void answer_join_request(npc_phase_state_t& state) {
-  data::floor_state_holder* holder = data::find_battle_state();
-  if (holder == nullptr || !data::floor_state(*holder).join_request) return;
-  std::optional<join_request_t> request;
-  request.swap(data::floor_state_for_change(*holder).join_request);
-  if (unit::valet_unit_t* joined = join_requested_valet(*state.system, state.orders, *request)) {
+void take_join_request(npc_phase_state_t& state) {
+  if (unit::valet_unit_t* joined = answer_join_request(*state.system, state.orders)) {
     auto found = state.system->units.find(joined->id);
     if (found != state.system->units.end()) state.current_actor = found->second;
   }
@@ -348,7 +344,7 @@ unit_step_result_t step_unit(npc_phase_state_t& state, const std::shared_ptr<uni
 std::int32_t run_npc_step(npc_phase_state_t& state, const std::shared_ptr<unit::unit_t>& unit, std::int32_t mode,
                           std::int32_t pass, bool may_act, bool may_move_freely) {
   state.current_actor = unit;
-  answer_join_request(state);
+  take_join_request(state);
   refresh_position_snapshot(state.snapshot, *state.system);
   npc_turn_inputs_t inputs;
   inputs.move_mode = mode;

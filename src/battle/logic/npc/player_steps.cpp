@@ -98,24 +98,27 @@ order_step_t turn_step(unit::unit_t& player, std::int32_t direction) {
     set_current_action(player, turn_action, nullptr);
     // Facings run 0..7; any other value keeps the facing.
     if (direction >= 0 && direction < 8) player.dir = direction;
-    return true;
+    return false;
   };
 }
 
-order_step_t stand_still_step(unit::unit_t& player) {
-  return [&player](order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
+order_step_t stand_still_step(unit::unit_t& player, const std::int32_t value, const std::uint8_t flag) {
+  return [&player, value, flag](order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
     set_current_action(player, stand_still_action, nullptr);
     auto still = std::make_shared<act::still_t>();
     still->figure = static_cast<gameid::UNIT_ID>(player.id);
+    still->direction = value;
+    still->animated = flag != 0;
     orders.push_back(std::move(still));
-    return true;
+    return false;
   };
 }
 
 order_step_t walk_step(unit::unit_t& player, std::int32_t direction) {
   return [&player, direction](order_list& orders, std::shared_ptr<act::action_t>&, std::int32_t&) {
     set_current_action(player, turn_action, nullptr);
-    if (direction < 0 || direction > 8) return false;
+    // Facings run 0..7: any other direction moves nobody.
+    if (direction < 0 || direction >= 8) return false;
     act_orders_t moved;
     moved.entries.swap(orders);
     perform_step(moved, player, 0, 0, direction, false);

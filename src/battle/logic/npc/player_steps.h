@@ -36,10 +36,11 @@ order_list make_order_step(unit::unit_t& player, bool single_pass, action_contex
 order_list make_order_step(unit::unit_t& player, bool single_pass);
 
 // The running battle's steps: turning to `direction` (0..8; others keep the facing) and standing
-// still.
+// still, its `still_t` holding the wait request's value (-1 keeps the facing) and flag. Neither is
+// an action of the player's, so both answer false.
 order_step_t turn_step(unit::unit_t& player, std::int32_t direction);
-order_step_t stand_still_step(unit::unit_t& player);
-// The running battle's walk: one cell in `direction` (0..8; others only set the current action).
+order_step_t stand_still_step(unit::unit_t& player, std::int32_t value = -1, std::uint8_t flag = 0);
+// The running battle's walk: one cell in `direction` (0..7; others only set the current action).
 // The walk is no action of the player's, so the step answers false.
 order_step_t walk_step(unit::unit_t& player, std::int32_t direction);
 

@@ -99,16 +99,23 @@ void ReadPairs(S& state, const value_node& node) {
   }
 }
 
-void ReadNpcRecord(S& state, const value_node& node) {
+// The join request's eight stored numbers, in their stored order.
+std::array<std::int32_t*, 8> join_request_fields(join_request_t& request) {
+  return {&request.x,           &request.y,         &request.facing,       &request.level.level,
+          &request.level.best_level, &request.level.exp, &request.fallen_valet, &request.successor_list};
+}
+
+void ReadJoinRequest(S& state, const value_node& node) {
   if (tdl_is_null(node)) {
-    state.npc_record.reset();
+    state.join_request.reset();
     return;
   }
-  state.npc_record = kNpcRecordDefaults;
+  state.join_request.emplace();
   const value_array* values = node.array();
   if (!values) return;
-  for (std::size_t k = 0; k < values->size() && k < state.npc_record->size(); ++k) {
-    (*state.npc_record)[k] = value_to_int((*values)[k], (*state.npc_record)[k]);
+  const std::array<std::int32_t*, 8> fields = join_request_fields(*state.join_request);
+  for (std::size_t k = 0; k < values->size() && k < fields.size(); ++k) {
+    *fields[k] = value_to_int((*values)[k], *fields[k]);
   }
 }
 
@@ -136,7 +143,7 @@ void ReadElement(S& state, const element& slot, const value_node& node) {
       if (const auto read = Scalar(node, &value_to_f64); read.ok) state.real_a = read.value;
       break;
     case element::pairs: ReadPairs(state, node); break;
-    case element::npc: ReadNpcRecord(state, node); break;
+    case element::npc: ReadJoinRequest(state, node); break;
     case element::option_a: ReadOption(state.opt_gen_a, node); break;
     case element::option_b: ReadOption(state.opt_gen_b, node); break;
     case element::memo:
@@ -182,12 +189,12 @@ void WriteElement(S& state, const element& slot, value_writer& root) {
     }
     case element::placeholder: value_writer_put_tag(root, tdl::type_null, 0); break;
     case element::npc: {
-      if (!state.npc_record) {
+      if (!state.join_request) {
         value_writer_put_tag(root, tdl::type_null, 0);
         break;
       }
       value_writer values = value_writer::make_child(root, tdl::type_array);
-      for (const std::int32_t value : *state.npc_record) tdl_write_signed(values, value);
+      for (const std::int32_t* value : join_request_fields(*state.join_request)) tdl_write_signed(values, *value);
       values.close();
       break;
     }

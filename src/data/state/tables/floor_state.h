@@ -39,18 +39,17 @@ struct pair_value {
 };
 
 // What a fallen ally that held passive 0x86 leaves for its successor: where it fell, its level
-// record, its valet id and the battle parameter listing its weighted successors.
+// record, its kind id and the battle parameter listing its weighted successors. Stored as these
+// eight numbers; a stored record cut short keeps the defaults of its missing ones.
 struct join_request_t {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t facing = 0;
+  std::int32_t x = INT_MIN;
+  std::int32_t y = INT_MIN;
+  std::int32_t facing = -1;
   level_state_t level{};
   std::int32_t fallen_valet = 0;
   std::int32_t successor_list = 0;
+  bool operator==(const join_request_t&) const = default;
 };
-
-using npc_record_t = std::array<std::int32_t, 8>;
-inline constexpr npc_record_t kNpcRecordDefaults = {INT_MIN, INT_MIN, -1, 1, 1, 0, 0, 0};
 
 // Fields in declaration order with their defaults; seed fields are drawn by the constructor.
 struct floor_state_t {
@@ -82,7 +81,9 @@ struct floor_state_t {
   std::int32_t value_i = 0;
   std::int32_t music_no = 0;
   std::uint32_t seed_x = 0;
-  std::optional<npc_record_t> npc_record;
+  // The join request of the last ally that fell with a successor list, until the next unit turn
+  // of the computer-controlled phase or the player's next turn takes it.
+  std::optional<join_request_t> join_request;
   std::uint32_t seed_y = 0, seed_z = 0;
   double real_a = 0.0;
   std::int32_t transient_b = 0;  // not stored
@@ -98,9 +99,6 @@ struct floor_state_t {
   // The `ex` turn of the next periodic drop of the player's kind-14 passives; 0 not scheduled.
   // Not stored.
   std::int32_t next_drop_turn = 0;
-  // The join request of the last ally that fell with a successor list, until the next unit turn
-  // of the computer-controlled phase takes it. Not stored.
-  std::optional<join_request_t> join_request;
 };
 using floor_state_holder = lazy_t<floor_state_t>;
 

@@ -199,10 +199,10 @@ TEST_F(FallDisplaysTest, AValetWithPassive134LeavesItsFallenRecord) {
   AddCondition(ally->conditions_for_change(), kKeepGrant);
   ally->drop_caches();
   logic::record_valet_fall(*ally);
-  const auto& kept = data::floor_state(data::battle_state()).npc_record;
+  const auto& kept = data::floor_state(data::battle_state()).join_request;
   ASSERT_TRUE(kept.has_value());
   const auto area = ally->area();
-  EXPECT_EQ(*kept, (data::npc_record_t{area.left, area.top, ally->dir, 3, 3, 30, unit_test::kAlly, 77}));
+  EXPECT_EQ(*kept, (data::join_request_t{area.left, area.top, ally->dir, {3, 3, 30}, unit_test::kAlly, 77}));
 }
 
 TEST_F(FallDisplaysTest, TheFirstDefeatOfAVisitStaysRecorded) {

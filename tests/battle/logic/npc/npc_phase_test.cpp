@@ -20,12 +20,14 @@
 #include "battle/logic/movement/movement_fixture.h"
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/records/reaction_entry.h"
+#include "battle/logic/support/turn_order_dump.h"
 #include "battle/support/bridge_doubles.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "data/info/floor_records.h"
 #include "data/state/tables/floor_state.h"
+#include "support/golden_text.h"
 
 namespace npc_phase_test {
 namespace {
@@ -77,6 +79,10 @@ class NpcPhase : public movement_test::MovementTest {
     }
     return found;
   }
+  // The step's orders against the reference text of the phase folder.
+  static testing::AssertionResult MatchesDump(const logic::order_list& orders, const std::string& name) {
+    return test_support::MatchesGoldenText(order_dump::dump_turn_orders(orders), "battle/logic/phase/" + name);
+  }
   // A step that moves the player one cell east.
   logic::order_step_t WalkEast() {
     return [this](logic::order_list&, std::shared_ptr<act::action_t>&, std::int32_t&) {
@@ -114,6 +120,9 @@ TEST_F(NpcPhase, AResumedStepRunsNoPlayerActionAndSkipsUnitsThatHadTheirTurn) {
     EXPECT_EQ(system.en, 2);
     EXPECT_EQ(Closing(out), std::make_pair(false, true));
     EXPECT_EQ(system.order_sequence > 10, row.steps) << row.acted << row.waited;
+    if (row.steps) {
+      EXPECT_TRUE(MatchesDump(out, "npc_phase_resumed.txt"));
+    }
     system.units.erase(enemy->id);
   }
 }
@@ -130,6 +139,7 @@ TEST_F(NpcPhase, ADeferredActionRunsNoUnitAndAdvancesNoCounter) {
   EXPECT_EQ(system.pc, 5);
   EXPECT_EQ(system.en, 3);
   EXPECT_EQ(Closing(out), std::make_pair(false, false));
+  EXPECT_TRUE(MatchesDump(out, "npc_phase_deferred.txt"));
   running->deferred_action.reset();
   logic::run_npc_phase(*player, {}, false, false);
   EXPECT_GT(system.order_sequence, 10u);
@@ -146,6 +156,7 @@ TEST_F(NpcPhase, ARequestWithoutARecordRunsTheStepWithoutAPlayerAction) {
   EXPECT_EQ(system.en, 2);
   EXPECT_EQ(Closing(out), std::make_pair(true, true));
   EXPECT_EQ(logic::get_pc(*player).current_action_id, 0);
+  EXPECT_TRUE(MatchesDump(out, "npc_phase_no_record.txt"));
 }
 
 TEST_F(NpcPhase, APickUpThatLeavesSomethingUnderThePlayerShortensTheStep) {
@@ -253,6 +264,7 @@ TEST_F(NpcPhase, AnAllyWhoseTurnMakesOrdersEndsItsSidesLoopAndTheEntryRepeatsWit
   EXPECT_EQ(movers, (std::vector<std::int32_t>{first->id, second->id}));
   EXPECT_TRUE(logic::get_ai(*first).turn_flags[0] || logic::get_ai(*first).turn_flags[1]);
   EXPECT_TRUE(logic::get_ai(*second).turn_flags[0] || logic::get_ai(*second).turn_flags[1]);
+  EXPECT_TRUE(MatchesDump(out, "npc_phase_allies_follow.txt"));
 }
 
 TEST_F(NpcPhase, TheNextUnitStepTakesTheFloorsJoinRequestOut) {
@@ -271,23 +283,40 @@ TEST_F(NpcPhase, TheNextUnitStepTakesTheFloorsJoinRequestOut) {
   EXPECT_EQ(system.units.size(), units);
 }
 
-TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActions) {
+TEST_F(NpcPhase, TheTurnAndStandStillStepsRecordTheirActionsAndAnswerFalse) {
   std::shared_ptr<act::action_t> made;
   std::int32_t flick = 0;
   logic::order_list orders;
   player->dir = 2;
-  EXPECT_TRUE(logic::turn_step(*player, 5)(orders, made, flick));
+  EXPECT_FALSE(logic::turn_step(*player, 5)(orders, made, flick));
   EXPECT_EQ(player->dir, 5);
   EXPECT_EQ(logic::get_pc(*player).current_action_id, logic::turn_action);
-  EXPECT_TRUE(logic::turn_step(*player, 8)(orders, made, flick));
+  EXPECT_FALSE(logic::turn_step(*player, 8)(orders, made, flick));
   EXPECT_EQ(player->dir, 5);
   EXPECT_TRUE(orders.empty());
-  EXPECT_TRUE(logic::stand_still_step(*player)(orders, made, flick));
+  EXPECT_FALSE(logic::stand_still_step(*player)(orders, made, flick));
   EXPECT_EQ(logic::get_pc(*player).current_action_id, logic::stand_still_action);
   ASSERT_EQ(orders.size(), 1u);
   auto still = std::dynamic_pointer_cast<act::still_t>(orders[0]);
   ASSERT_NE(still, nullptr);
   EXPECT_EQ(static_cast<std::int32_t>(still->figure), player->id);
+  EXPECT_EQ(still->direction, -1);
+  EXPECT_FALSE(still->animated);
+  // The wait request's value and flag go into the still order.
+  orders.clear();
+  EXPECT_FALSE(logic::stand_still_step(*player, 3, 1)(orders, made, flick));
+  ASSERT_EQ(orders.size(), 1u);
+  still = std::dynamic_pointer_cast<act::still_t>(orders[0]);
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(still->direction, 3);
+  EXPECT_TRUE(still->animated);
+  // A walk toward no facing moves nobody.
+  orders.clear();
+  const tovrane::h_rect_t<int> at = player->area();
+  EXPECT_FALSE(logic::walk_step(*player, 8)(orders, made, flick));
+  EXPECT_EQ(player->area(), at);
+  EXPECT_EQ(player->dir, 5);
+  EXPECT_TRUE(orders.empty());
 }
 
 TEST_F(NpcPhase, TheSpawnCheckCountsTheLivingEnemiesAgainstTheCountDue) {

@@ -84,7 +84,7 @@ TEST_F(FloorState, AWrittenRecordReadsBackButItsTransientFields) {
   state.flag_a = false;
   state.pos_b = 12;
   state.pair_map = {{5, {300, -2}}, {-1, {0xFFFFFFFFu, 0}}};
-  state.npc_record = npc_record_t{1, 2, 3, 4, 5, 6, 7, -8};
+  state.join_request = join_request_t{1, 2, 3, {4, 5, 6}, 7, -8};
   state.real_a = 0.1;
   state.opt_gen_b = tovrane::Xorshift::xorshift_t<32>(99);
   floor_item_memo_for_change(battle_state())[3] = {4, true};
@@ -135,7 +135,7 @@ TEST_F(FloorState, OtherKindsKeepTheFieldAndTheMarkerMayHoldAnything) {
   EXPECT_TRUE(back.flag_a);
   EXPECT_EQ(back.seed_y, 11u);
   EXPECT_EQ(back.seed_z, 12u);
-  EXPECT_FALSE(back.npc_record.has_value()) << "element 44 null";
+  EXPECT_FALSE(back.join_request.has_value()) << "element 44 null";
 }
 
 TEST_F(FloorState, NumericStringsReplaceTheirFieldsAndOtherStringsDoNot) {
@@ -172,7 +172,7 @@ TEST_F(FloorState, NpcRecordAndOptionsReadAbsentOrPresent) {
   for (int k = 45; k <= 52; ++k) doc.Null();
   doc.Unsigned(77).Null();  // 53 present, 54 absent
   const floor_state_t& back = Loaded(doc.Bytes());
-  EXPECT_EQ(back.npc_record, (npc_record_t{5, 6, -1, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(back.join_request, (join_request_t{5, 6, -1, {1, 1, 0}, 0, 0}));
   ASSERT_TRUE(back.opt_gen_a.has_value());
   EXPECT_EQ(back.opt_gen_a->state(), 77u);
   EXPECT_FALSE(back.opt_gen_b.has_value());

@@ -155,4 +155,12 @@ unit::valet_unit_t* join_requested_valet(system_t& system, order_list& orders, c
   return unit;
 }
 
+unit::valet_unit_t* answer_join_request(system_t& system, order_list& orders) {
+  data::floor_state_holder* const holder = data::find_battle_state();
+  if (holder == nullptr || !data::floor_state(*holder).join_request) return nullptr;
+  std::optional<join_request_t> request;
+  request.swap(data::floor_state_for_change(*holder).join_request);
+  return join_requested_valet(system, orders, *request);
+}
+
 }  // namespace tovrane::battle::logic

@@ -67,4 +67,9 @@ unit::valet_unit_t* push_join_valet_orders(system_t& system, order_list& orders,
 // list names nobody else.
 unit::valet_unit_t* join_requested_valet(system_t& system, order_list& orders, const join_request_t& request);
 
+// Takes the floor state's join request, when it holds one, and answers it with
+// `join_requested_valet`: the successor that joined, or null (no request, or nobody to call).
+// The request is gone either way.
+unit::valet_unit_t* answer_join_request(system_t& system, order_list& orders);
+
 }  // namespace tovrane::battle::logic
