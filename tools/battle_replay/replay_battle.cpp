@@ -515,6 +515,8 @@ class replay_rig_t : public rig_base_t {
     system.write_section(writer);
     const data_test::bytes section = tovrane::value_writer_take(writer);
     const std::vector<std::uint8_t> status = tovrane::data::status_store_stored(tovrane::data::status_store());
+    const std::vector<tovrane::data::item_t> belongings =
+        tovrane::data::item_table(tovrane::data::item_box::belongings).records;
     const std::uint32_t id_counter = system.shared_counter;
     const xorshift128_t generator = global_xorshift128();
     const std::uint64_t order_sequence = system.order_sequence;
@@ -532,6 +534,7 @@ class replay_rig_t : public rig_base_t {
       system.cells = unit::cell_index{};
       system.flags.reset();
       tovrane::data::status_store_install(status);
+      tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records = belongings;
       system.shared_counter = id_counter;
       global_xorshift128() = generator;
       const tovrane::value_node root = data_test::parse_document(section);

@@ -129,7 +129,7 @@ TEST_F(BattleRestore, BytesThatAreNoObjectReleaseTheBattle) {
   EXPECT_TRUE(data::battle_backup_buffer().empty());
 
   StartBattle();
-  Load(std::string("\x09\x04", 2));  // an object cut short
+  Load(std::string("\x17\x01x", 3));  // a string
   EXPECT_EQ(Eval("BTL_RestoreData()"), "false");
   EXPECT_EQ(visit::battle_system(), nullptr);
 }

@@ -14,9 +14,10 @@ namespace battle_section_replay_test {
 using battle_replay::input_t;
 
 TEST(BattleSectionReplay, TwoRestoresOfOneSectionPlayTheSameTurns) {
-  // Walks and attacks, a poison, a dart and a shove after the save.
+  // Walks and attacks, a poison, a shove and a sweep after the save. (A thrown dart identifies
+  // its kind in the game data, which a save keeps outside the battle's section.)
   std::vector<input_t> inputs(10, input_t::automatic);
-  inputs.insert(inputs.end(), {input_t::poison, input_t::item, input_t::push, input_t::walk, input_t::attack});
+  inputs.insert(inputs.end(), {input_t::poison, input_t::push, input_t::skill, input_t::walk, input_t::attack});
   const std::vector<std::string> texts =
       battle_replay::run_section_restored_battle({.seed = 1, .turns = 20, .inputs = inputs}, 10, 2);
   ASSERT_EQ(texts.size(), 3u);

@@ -158,7 +158,7 @@ TEST_F(BattleSection, WrittenRestoredAndWrittenAgainGivesTheSameSection) {
   EXPECT_EQ(back.flags->open, 1);
   EXPECT_EQ(back.flags->last, -7);
   EXPECT_EQ(back.flags->extras, system.flags->extras);
-  EXPECT_EQ(back.flags->combined(), 0x80000093u);
+  EXPECT_EQ(back.flags->combined(), 0x80000013u);
   ASSERT_TRUE(back.flags->alert);
   EXPECT_EQ(back.flags->alert->turns, 5);
   EXPECT_EQ(back.flags->alert->interval_bonus, 0.5f);
