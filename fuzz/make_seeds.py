@@ -604,3 +604,64 @@ put('btmotion', 'motions.tdl', tdl_object([
     ('x', tdl_int(5)),
 ]))
 put('btmotion', 'not_object.tdl', tdl_array([tdl_int(1), tdl_array([tdl_word(0x200)])]))
+
+# ---- the battle's section of a save: every key with its values (a unit, a trap and a stone on
+# the floor, the floor-wide records, a queue, the generators), one of a floor built from a size,
+# and one whose values have the wrong kinds and sizes ----
+def tdl_bool(value):
+    return bytes([0x03 if value else 0x02])
+
+
+def tdl_u64(value):
+    return bytes([0x45]) + struct.pack('<Q', value)
+
+
+def tdl_binary(data):
+    return bytes([0x1A, len(data)]) + data
+
+
+section_units = tdl_array([
+    tdl_object([('unit', tdl_int(0x20000001)), ('race', tdl_int(10)), ('x', tdl_int(1)), ('z', tdl_int(1)),
+                ('dir', tdl_int(2)), ('seeds', tdl_u64(0x1234)), ('type', tdl_int(1)),
+                ('general', tdl_array([tdl_int(0)]))]),
+    tdl_object([('unit', tdl_int(0x20000002)), ('race', tdl_int(10)), ('x', tdl_int(4)), ('z', tdl_int(4)),
+                ('type', tdl_int(0x100)), ('npc', tdl_binary(tdl_array([tdl_int(3)])))])])
+section_lowers = tdl_array([
+    tdl_object([('unit', tdl_int(0x20000003)), ('race', tdl_int(0x30)), ('x', tdl_int(2)), ('z', tdl_int(2)),
+                ('ext', tdl_bool(True)), ('rem', tdl_int(3))]),
+    tdl_object([('unit', tdl_int(0x20000004)), ('race', tdl_int(0x40)), ('x', tdl_int(-1)), ('z', tdl_int(900))])])
+section_common = [
+    ('turn', tdl_array([tdl_int(6), tdl_int(5), tdl_bool(False), tdl_bool(True), tdl_int(2), tdl_int(6), tdl_int(5),
+                        tdl_int(1)])),
+    ('general', tdl_array([tdl_word(0x30004), tdl_int(0), tdl_int(12), tdl_int(0), tdl_int(0x11), tdl_bool(True),
+                           tdl_bool(False), tdl_int(3), tdl_bool(True), tdl_int(2), tdl_int(-7), tdl_word(0x301)])),
+    ('gacnd', tdl_array([tdl_array([tdl_int(4), tdl_int(-2)]), tdl_array([tdl_int(0x10), tdl_word(0x80000000)])])),
+    ('alert', tdl_array([tdl_int(5), tdl_real(0.5), tdl_int(2)])),
+    ('anacoustic', tdl_array([tdl_int(1), tdl_int(1), tdl_int(0)])),
+    ('loss', tdl_array([tdl_int(1)])),
+    ('hi', tdl_array([tdl_int(0), tdl_int(0x20000001), tdl_int(0x20000002)])),
+    ('radar', tdl_binary(b'')),
+    ('result', tdl_binary(tdl_array([tdl_int(1), tdl_int(2)]))),
+    ('lyki', tdl_array([tdl_int(3), tdl_int(9)])),
+    ('lyriki', tdl_array([tdl_int(-4)])),
+    ('dkfh', tdl_array([tdl_real(0.25), tdl_int(3)])),
+    ('stw', tdl_array([tdl_int(2)])),
+    ('seeds', tdl_binary(bytes(range(1, 17)))),
+    ('reloc', tdl_u64(1)), ('rlocate', tdl_u64(2)), ('ritem', tdl_u64(0x1234567890abcdef)), ('rtrap', tdl_u64(4)),
+    ('rbomb', tdl_u64(77)),
+    ('renemy', tdl_array([tdl_u64(5), tdl_u64(6)])),
+    ('racqs', tdl_array([tdl_u64(7), tdl_u64(8), tdl_u64(9), tdl_u64(10)])),
+    ('marker', tdl_binary(tdl_array([tdl_int(0x20000002)])))]
+put('battle_section', 'whole.tdl', tdl_object(section_common + [('units', section_units), ('lowers', section_lowers)]))
+put('battle_section', 'sized_floor.tdl', tdl_object([
+    ('turn', tdl_array([tdl_int(1), tdl_int(1)])),
+    ('stratum', tdl_object([('type', tdl_int(2)), ('ver', tdl_int(2)), ('name', tdl_text('')), ('x', tdl_int(9)),
+                            ('z', tdl_int(7))])),
+    ('units', tdl_array([])), ('lowers', tdl_array([]))]))
+put('battle_section', 'wrong_kinds.tdl', tdl_object([
+    ('turn', tdl_text('x')), ('general', tdl_object([])), ('gacnd', tdl_array([tdl_array([tdl_int(1)])])),
+    ('dkfh', tdl_array([tdl_real(float('nan')), tdl_real(float('inf'))])), ('hi', tdl_array([tdl_int(0)])),
+    ('seeds', tdl_binary(bytes(15))), ('racqs', tdl_array([tdl_int(1)] * 40)), ('renemy', tdl_int(4)),
+    ('stratum', tdl_object([('type', tdl_int(2)), ('x', tdl_int(32767)), ('z', tdl_int(32767))])),
+    ('units', tdl_array([tdl_int(1), tdl_object([('race', tdl_int(10)), ('x', tdl_int(1 << 30))])])),
+    ('lowers', tdl_array([tdl_object([('x', tdl_real(float('nan')))])]))]))

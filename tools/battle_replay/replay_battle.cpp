@@ -518,6 +518,69 @@ class replay_rig_t : public rig_base_t {
     return texts;
   }
 
+  // The battle system's own section in place of the rig's save: the section, and the game
+  // data's status part, the id counter and the global generator it does not carry.
+  std::vector<std::string> RunSectionRestored(const options_t& options, int save_after, int restores) {
+    std::ostringstream start;
+    if (!Start(options, start)) return {start.str()};
+    Play(options, 0, save_after, start);
+    tovrane::value_writer writer = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+    system.write_section(writer);
+    const data_test::bytes section = tovrane::value_writer_take(writer);
+    const std::vector<std::uint8_t> status = tovrane::data::status_store_stored(tovrane::data::status_store());
+    const std::vector<tovrane::data::item_t> belongings =
+        tovrane::data::item_table(tovrane::data::item_box::belongings).records;
+    const std::uint32_t id_counter = system.shared_counter;
+    const xorshift128_t generator = global_xorshift128();
+    const std::uint64_t order_sequence = system.order_sequence;
+    const int attacks = attacks_;
+    controller_test::HeldClock clock;
+    std::vector<std::string> texts;
+    for (int i = 0; i < restores; ++i) {
+      clock.ReadAtTenth(5);
+      unit::test::reset_reseed_calls();
+      system.units.clear();
+      system.allies.clear();
+      system.order_by_id.clear();
+      system.ally_by_id.clear();
+      system.ally_by_valet.clear();
+      system.cells = unit::cell_index{};
+      system.flags.reset();
+      tovrane::data::status_store_install(status);
+      tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records = belongings;
+      system.shared_counter = id_counter;
+      global_xorshift128() = generator;
+      const tovrane::value_node root = data_test::parse_document(section);
+      system.restore_data(root);
+      enemies_.clear();
+      for (const auto& [id, made] : system.units) {
+        if (auto who = std::dynamic_pointer_cast<unit::player_unit_t>(made)) {
+          player = who;
+        } else if (auto valet = std::dynamic_pointer_cast<unit::valet_unit_t>(made)) {
+          ally = valet;
+          GiveSkills(*valet, kStrike);
+        } else if (auto enemy = std::dynamic_pointer_cast<unit::enemy_unit_t>(made)) {
+          enemies_.push_back(enemy);
+          GiveSkills(*enemy, kStrike);
+        }
+      }
+      system.order_sequence = order_sequence;
+      tovrane::data::global_object().tp_watch = 0;
+      attacks_ = attacks;
+      std::ostringstream out;
+      if (i + 1 == restores) {
+        tovrane::value_writer again = tovrane::value_writer::make_root(tovrane::tdl::type_object, false);
+        system.write_section(again);
+        const data_test::bytes written = tovrane::value_writer_take(again);
+        texts.push_back(std::string(written.begin(), written.end()));
+      }
+      Play(options, save_after, options.turns, out);
+      texts.insert(texts.end() - (i + 1 == restores ? 1 : 0), out.str());
+    }
+    unit::test::reset_reseed_calls();
+    return texts;
+  }
+
   void Print(std::ostringstream& out, const logic::order_list& orders) const {
     out << "  counts pc " << system.pc << " en " << system.en << " belongings "
         << tovrane::data::item_table(tovrane::data::item_box::belongings).records.size() << "\n";
@@ -590,6 +653,11 @@ std::string run_battle(const options_t& options) {
 std::vector<std::string> run_restored_battle(const options_t& options, int save_after, int restores) {
   replay_rig_t rig;
   return rig.RunRestored(options, std::clamp(save_after, 0, options.turns), restores);
+}
+
+std::vector<std::string> run_section_restored_battle(const options_t& options, int save_after, int restores) {
+  replay_rig_t rig;
+  return rig.RunSectionRestored(options, std::clamp(save_after, 0, options.turns), restores);
 }
 
 // The benchmark's floor: one room of 62 x 62 cells inside a wall, the player in the middle, the

@@ -57,6 +57,13 @@ std::string run_battle(const options_t& options);
 // restored units take new ids.
 std::vector<std::string> run_restored_battle(const options_t& options, int save_after, int restores);
 
+// The same battle saved after `save_after` turns as the battle system's own save section
+// (`system_t::write_section`) and restored from those bytes `restores` times (`restore_data`),
+// each time at one reading of the clock, with the reseed count from 0 and the global generator
+// as it was at the save: the text of the turns after each restore, then the section written
+// right after the last restore.
+std::vector<std::string> run_section_restored_battle(const options_t& options, int save_after, int restores);
+
 // One turn step on a 64 x 64 floor for the benchmark: `enemies` enemies placed round the player
 // in the middle, and two valets beside it. `step` runs the player's wait and every
 // computer-controlled unit's turn from the same starting state; with `waits` every unit's action

@@ -127,6 +127,7 @@ void btl_cmd_initialized() {
 }
 
 bool btl_cmd_has_restore() { return visit::has_restore(); }
+bool btl_cmd_restore_data() { return visit::restore(); }
 
 bool btl_cmd_load_stratum(const bool flag) {
   battle::system_t* const system = Battle();

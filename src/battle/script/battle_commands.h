@@ -17,6 +17,7 @@ int tolua_battle_open(lua_State* state);
 bool btl_cmd_initialize(bool keep);
 void btl_cmd_initialized();
 bool btl_cmd_has_restore();
+bool btl_cmd_restore_data();
 bool btl_cmd_load_stratum(bool flag);
 bool btl_cmd_load_raw_stratum(double key, const char* name, bool flag);
 double btl_cmd_init_floor(double floor, double special, double value, bool flag);

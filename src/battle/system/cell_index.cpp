@@ -59,8 +59,9 @@ void cell_index::refresh() {
   }
   built_generation_ = generation_;
   for (cell_entry& entry : entries_) entry.cell = indexed_cell(*entry.object);
-  std::sort(entries_.begin(), entries_.end(),
-            [](const cell_entry& a, const cell_entry& b) { return cell_less(a.cell, b.cell); });
+  // Stable: the objects of one cell keep the order they were added in (a restore rebuilds it).
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const cell_entry& a, const cell_entry& b) { return cell_less(a.cell, b.cell); });
   build_starts();
 }
 

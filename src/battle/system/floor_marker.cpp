@@ -19,11 +19,14 @@ void write_marker(const floor_marker_t& marker, value_writer& writer) {
     value_writer_put_string(writer, "rank", -1);
     data::tdl_write_signed(writer, marker.rank);
   } else if (marker.type == 2) {
-    value_writer_put_string(writer, "x", -1);
-    data::tdl_write_signed(writer, marker.x());
-    value_writer_put_string(writer, "z", -1);
-    data::tdl_write_signed(writer, marker.z());
+    write_short_by_key(writer, "x", marker.x());
+    write_short_by_key(writer, "z", marker.z());
   }
+}
+
+void write_short_by_key(value_writer& writer, const char* key, const std::int16_t value) {
+  value_writer_put_string(writer, key, -1);
+  data::tdl_write_signed(writer, value);
 }
 
 value_writer open_object(value_writer& writer) { return value_writer::make_child(writer, tdl::type_object); }

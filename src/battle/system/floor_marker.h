@@ -32,6 +32,8 @@ using raw_stratum_t = floor_marker_t;
 
 // "type", "ver", "name", then "rank" for type 1 or "x" and "z" for type 2.
 void write_marker(const floor_marker_t& marker, value_writer& writer);
+// A key and a 16-bit signed value in the smallest signed width class.
+void write_short_by_key(value_writer& writer, const char* key, std::int16_t value);
 // Opens an object in the writer (after a closed container its close byte becomes the tag).
 value_writer open_object(value_writer& writer);
 

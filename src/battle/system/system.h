@@ -274,6 +274,19 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // Seeds the battle's generators from `floor_seed`.
   void seed_generators();
 
+  // The battle's section of a save (battle/visit/battle_section.cpp). Writes the section's keys
+  // into an open object stream; true.
+  bool write_section(value_writer& writer);
+  // Rebuilds the battle from a section `write_section` wrote, on a new system: every element is
+  // read by position, a missing or unreadable one taking its default; true.
+  bool restore_data(const value_node& section);
+  // The "marker" bytes: the active valets' unit ids as the battle's first section write (or the
+  // restore) captured them; every later write repeats them.
+  std::optional<std::vector<std::uint8_t>> saved_marker;
+  // Set by a restore under a time stop: the 3D part's first drawn frame lets it go, which plays
+  // the presentation's one-second fast-forward.
+  std::shared_ptr<core::has_3d_t::rendered_function_t> rendered_function;
+
   // Floor loading (battle/system/floor_loading.cpp). Each builds the floor once into the empty
   // floor holder and loads its stage; false when no floor was built.
   // The current floor from signed variables 6, 7 and 18: its keys, the race preload flag, the

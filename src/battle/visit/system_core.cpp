@@ -130,6 +130,11 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   if (construction_probe()) construction_probe()(self);
 
   data::clear_battle_backup_buffer();
+  // A save made while a battle runs carries its section.
+  data::set_battle_backup_writer([](value_writer& object) {
+    system_t* const battle = running_battle();
+    return battle != nullptr && battle->write_section(object);
+  });
   data::clear_item_selection();
   data::invalidate_passive_caches();  // what was derived from the items: a new item generation
   visit::current_save_name().clear();

@@ -328,4 +328,23 @@ std::int32_t player_record_id() {
 
 bool has_restore() { return !data::battle_backup_buffer().empty(); }
 
+bool restore() {
+  std::vector<std::uint8_t> bytes;
+  bytes.swap(data::battle_backup_buffer());
+  if (bytes.empty()) return false;
+  const std::uint8_t* cursor = bytes.data();
+  const value_node section = parse_value(cursor, bytes.data() + bytes.size(), false);
+  if (section.is_object() && section.object()->empty()) return false;
+  if (!section.is_object() || !initialize(false, false)) {
+    release();
+    return false;
+  }
+  system_t* const system = battle_system();
+  if (!system) {
+    release();
+    return false;
+  }
+  return system->restore_data(section);
+}
+
 }  // namespace tovrane::battle::visit

@@ -69,5 +69,9 @@ void refresh_mp_gauge();
 std::int32_t player_record_id();
 // Whether a loaded save holds a battle to restore.
 bool has_restore();
+// Rebuilds the battle a loaded save holds on a new battle system; the loaded bytes are used up.
+// False without them. Bytes that are not an object release the battle; an object without
+// members (which would build no floor) leaves the running battle as it is.
+bool restore();
 
 }  // namespace tovrane::battle::visit
