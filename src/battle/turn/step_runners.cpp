@@ -1,6 +1,7 @@
 // The steps of the running battle: the player's input becomes one turn step of the battle logic
 // (the player's decision, then the computer-controlled units' phase), whose orders are played as
-// one act batch. Every step records its kind, marks a save due and boosts the core briefly.
+// one act batch. Every step records its kind, marks a save due and boosts the core briefly. Also
+// the view a unit is judged with when the player points at it.
 #include <memory>
 #include <utility>
 
@@ -8,9 +9,11 @@
 #include "battle/logic/npc/npc_phase.h"
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/resolver/turn_routines.h"
+#include "battle/stratum/floor.h"
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/turn/move_rule.h"
 #include "battle/unit/player_unit.h"
 
 namespace tovrane::battle {
@@ -92,6 +95,16 @@ void main_t::run_quiet_step(logic::act_orders_t& orders, unit::unit_t& player, c
   begin_step(*this, player);
   ++system->order_sequence;
   finish_step(*this, orders, as_orders(logic::run_npc_phase(player, {}, flagged, resume)), kQuietStep, nullptr);
+}
+
+unit::sight_t move_rule_of_unit(unit::unit_t& unit) {
+  unit::sight_t view{};
+  unit.sight(view);
+  const stratum::floor_t* const floor = unit.system != nullptr ? unit.system->floor.floor.get() : nullptr;
+  if (floor != nullptr && stratum::grid_cell_is_passage(*floor, {unit.area().left, unit.area().top})) {
+    view.whole_floor = true;
+  }
+  return view;
 }
 
 // The wrappers' orders are locals: an exception unwinds them as well.

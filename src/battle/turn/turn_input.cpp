@@ -2,6 +2,7 @@
 // global key stacks, buffers input while the battle is busy, runs the work that comes before the
 // player, fires the pop-ups and, while the battle waits for the player, turns the input into one
 // command.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -9,16 +10,23 @@
 #include <vector>
 
 #include "app/process/process.h"
+#include "battle/act/unit_helpers.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/effect/capture/valet_joins.h"
+#include "battle/logic/meddling/unit_finders.h"
+#include "battle/logic/placement/unit_traits.h"
+#include "battle/logic/view/after_move.h"
+#include "battle/logic/view/room_scope.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/overlays/grid_overlays.h"
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/turn/move_rule.h"
 #include "battle/turn/turn_keys.h"
 #include "battle/unit/npc_unit.h"
+#include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
 #include "core/input/held_keys.h"
 #include "core/input/input_cursor.h"
@@ -39,27 +47,42 @@ constexpr std::uint32_t kRadarVariable = 5;
 
 bool no_result_yet() { return data::latest_result().result == -1; }
 
-// The keys the held-key entry points to while the battle is registered.
-input_info::key_pair_t& fast_forward_keys() {
-  static input_info::key_pair_t keys;
+// The keys the battle's stack entries point to while it is registered: the fast-forward key, the
+// keyboard's and the pad's cursor keys.
+struct registered_keys_t {
+  input_info::key_pair_t fast_forward;
+  std::array<input_info::cursor_keys_t, 2> cursor{};
+};
+registered_keys_t& registered_keys() {
+  static registered_keys_t keys;
   return keys;
 }
 
-// 1: the keys and registration of the held-key stack; the cursor stacks have no entries here.
+// 1: the battle's entries on the three key stacks, kept while its core is on top and running.
 void keep_key_stacks(main_t& battle, const inputter::state_t& state) {
   if (!state.on_top || !state.running) {
     battle.release_key_stacks();
     return;
   }
-  if (battle.key_ids[main_t::held_key_stack] != 0) return;
+  std::array<std::int32_t, 3>& ids = battle.key_ids;
+  if (ids[main_t::held_key_stack] != 0 && ids[main_t::menu_cursor_stack] != 0 && ids[main_t::pad_cursor_stack] != 0) {
+    return;
+  }
+  registered_keys_t& keys = registered_keys();
   if (battle.keys) {
     battle.keys->refresh_marks();
-    fast_forward_keys() = battle.keys->first_keys();
+    keys.fast_forward = battle.keys->first_keys();
+    keys.cursor = battle.keys->cursor_keys();
   }
-  std::vector<input_info::held_key_entry_t>& stack = input_info::held_key_stack();
-  const std::int32_t id = stack.empty() ? 1 : stack.back().id + 1;
-  stack.push_back({id, &fast_forward_keys()});
-  battle.key_ids[main_t::held_key_stack] = id;
+  if (ids[main_t::held_key_stack] == 0) {
+    ids[main_t::held_key_stack] = input_info::push_key_entry(input_info::held_key_stack(), &keys.fast_forward);
+  }
+  if (ids[main_t::menu_cursor_stack] == 0) {
+    ids[main_t::menu_cursor_stack] = input_info::push_key_entry(input_info::menu_cursor_key_stack(), &keys.cursor[0]);
+  }
+  if (ids[main_t::pad_cursor_stack] == 0) {
+    ids[main_t::pad_cursor_stack] = input_info::push_key_entry(input_info::pad_cursor_key_stack(), &keys.cursor[1]);
+  }
 }
 
 // Whether input may be buffered: nothing blocks and the script part does not hold input back.
@@ -133,7 +156,7 @@ void buffer_input(main_t& battle, const inputter::state_t& state, camp::completi
 }
 
 // The scan of the units that act at the turn's start (the show-and-hide registry); true when
-// they made orders, which are played.
+// they made orders, which are played after the player's view at its cell is brought up to date.
 bool run_turn_start_units(system_t& system) {
   std::list<std::weak_ptr<unit::npc_unit_t>>& list = unit::peeking_units();
   const std::shared_ptr<unit::unit_t> player = system.player();
@@ -153,6 +176,11 @@ bool run_turn_start_units(system_t& system) {
     ++entry;
   }
   if (orders.empty()) return false;
+  if (auto* const controlled = dynamic_cast<unit::player_unit_t*>(player.get())) {
+    unit::sight_t view{};
+    controlled->sight(view);
+    logic::room_scope_orders(orders.entries, *controlled, logic::unit_grid_cell(*controlled), view, true, false);
+  }
   if (system.presentation) system.presentation->play_orders(orders);
   return true;
 }
@@ -285,14 +313,16 @@ void show_popups(main_t& battle, const bool fresh) {
   system.reported_units.clear();
 }
 
-// 4.2: the exclamation once the units that saw the player are known.
+// 4.2: the exclamation once the units that saw the player are known; it pops while the player
+// stands in a passage.
 void show_exclamation(main_t& battle, const bool fresh) {
   system_t& system = *battle.system;
   if (system.newly_seen_enemies.empty() || !system.exclamation_token.expired()) return;
   system.newly_seen_enemies.clear();
   system.reported_units.clear();
   const std::shared_ptr<unit::unit_t> player = system.player();
-  if (!player || stratum::grid_index({player->area().left, player->area().top}) == -1) return;
+  const stratum::floor_t* const floor = system.floor.floor.get();
+  if (!player || !floor || !stratum::grid_cell_is_passage(*floor, {player->area().left, player->area().top})) return;
   if (system.presentation) system.presentation->exclamation_at(player->area());
   battle.delay_input(kExclamationDelay);
   battle.fresh_input_ready(fresh);
@@ -313,7 +343,7 @@ void waiting_work(main_t& battle, const inputter::state_t& state) {
       system.condition_timer = -std::numeric_limits<double>::infinity();
       if (system.presentation) {
         for (const auto& [id, unit] : system.units) {
-          if (unit && unit->hp_now() >= 1.0) system.presentation->refresh_conditions(id);
+          if (unit && unit->hp_now() >= 1.0 && !act::is_unit_free(*unit)) system.presentation->refresh_conditions(id);
         }
       }
     }
@@ -534,18 +564,11 @@ void main_t::update_hover_target() {
     hover = {true, {}, pick.cell, area, true};
     return;
   }
-  for (const auto& [id, unit] : system->units) {
-    if (!unit || unit.get() == player.get() || unit->hp_now() < 1.0) continue;
-    const h_rect_t<int> at = unit->area();
-    if (pick.cell.x >= at.left && pick.cell.x < at.right && pick.cell.y >= at.top && pick.cell.y < at.bottom &&
-        unit->figure_token == nullptr) {
-      hover.active = true;
-      hover.area = at;
-      hover.player = false;
-      return;
-    }
-  }
-  hover.active = false;
+  const logic::seen_unit_t seen = logic::seen_unit_at(*player, pick.cell, move_rule_of_unit(*player));
+  hover.active = seen.unit != nullptr && !logic::is_hidden_unit(*seen.unit);
+  if (!hover.active) return;
+  hover.area = seen.area;
+  hover.player = false;
 }
 
 void system_t::set_free_actor(unit::unit_t& unit, const bool add) {

@@ -135,6 +135,12 @@ input_info::key_pair_t config_keys_t::first_keys() {
   return {config_.command1.binding.key, config_.command1.binding.pad};
 }
 
+// The configuration keeps each set of four as left, up, right, down (commands 50-53 and 54-57).
+std::array<input_info::cursor_keys_t, 2> config_keys_t::cursor_keys() {
+  const std::uint8_t* const d = config_.direction_keys;
+  return {input_info::cursor_keys_t{d[1], d[2], d[3], d[0]}, input_info::cursor_keys_t{d[5], d[6], d[7], d[4]}};
+}
+
 bool config_keys_t::key_pressed(const std::uint8_t virtual_key) {
   const DIApplication* const input = DIApplication::Instance();
   return input && input->key_pressed(virtual_key);

@@ -19,6 +19,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -98,6 +99,11 @@ class turn_keys_t {
   virtual void refresh_marks() {}
   // The first binding's keyboard key and pad button (the fast-forward key while the battle runs).
   virtual input_info::key_pair_t first_keys() { return {}; }
+  // The keyboard's and the pad's four direction codes, up, right, down, left (the entries of the
+  // menu-cursor and pad-cursor key stacks while the battle runs).
+  virtual std::array<input_info::cursor_keys_t, 2> cursor_keys() {
+    return {input_info::cursor_keys_t{0x26, 0x27, 0x28, 0x25}, input_info::cursor_keys_t{}};
+  }
 };
 
 // The roles over a key configuration and the process's input object.
@@ -120,6 +126,7 @@ class config_keys_t final : public turn_keys_t {
   void require_release() override;
   void refresh_marks() override;
   input_info::key_pair_t first_keys() override;
+  std::array<input_info::cursor_keys_t, 2> cursor_keys() override;
 
  private:
   data::KEYCFG& config_;

@@ -26,6 +26,7 @@
 #include "data/random/xorshift_draws.h"
 #include "data/state/backup/battle_backup.h"
 #include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
@@ -224,6 +225,8 @@ bool next_floor(const bool keep_rest, const bool allow_monster, const bool make_
   if (allow_monster && type == floor_normal) {
     if (data::get_signed(floor_type_flag_variable) != 0 || draw_monster_floor()) {
       set_key(layout_key_variable, (key & 0xff000000u) | (floor_monster << 16));
+      // The dungeon state records the floor's serial, in the field the bosses' arrival lines test.
+      data::voiced_boss_floor(data::floor_state_for_change(data::battle_state())) = serial;
       return true;
     }
   } else if (allow_monster && type == floor_boss) {

@@ -2,9 +2,14 @@
 // step after another on the hand-driven clock, the recording presentation and lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "battle/act/orders/orders.h"
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/falls/fall_displays.h"
 #include "battle/logic/records/follow_up_queue.h"
@@ -13,11 +18,13 @@
 #include "battle/turn/turn_fixture.h"
 #include "battle/visit/system_services.h"
 #include "core/input/held_keys.h"
+#include "core/scene3d/render_state.h"
 #include "data/config/bt_param.h"
 #include "data/progress/valet_table.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
+#include "platform/d3dx/d3dx9_math.h"
 #include "tlib/tagged/fld_table.h"
 
 namespace battle_test {
@@ -26,11 +33,27 @@ namespace {
 using tovrane::battle::main_t;
 using tovrane::info::skillinf_t;
 
-// The recording presentation with the cockpit's exclamations kept.
+// Cells of the fixture's floor: the room fills rows 1-7, row 8 is a passage.
+constexpr tovrane::horizontal_t<int> kInRoom{3, 4};
+constexpr tovrane::horizontal_t<int> kInPassage{1, 8};
+
+// The recording presentation with the cockpit's exclamations and the condition refreshes kept.
 class ExclaimingPresentation : public RecordingPresentation {
  public:
   void exclamation_at(const tovrane::h_rect_t<int>& area) override { exclamations.push_back(area); }
+  void refresh_conditions(const std::int32_t unit_id) override { refreshed.push_back(unit_id); }
   std::vector<tovrane::h_rect_t<int>> exclamations;
+  std::vector<std::int32_t> refreshed;
+};
+
+// Unit services whose shown units hand back one order each.
+class ShowingServices : public unit_test::RecordingServices {
+ public:
+  void push_show_orders(tovrane::battle::unit::npc_unit_t& unit, tovrane::battle::logic::order_list_t& orders,
+                        const std::int32_t mode, tovrane::battle::logic::turn_context_t& context) override {
+    RecordingServices::push_show_orders(unit, orders, mode, context);
+    orders.entries.push_back(std::make_shared<tovrane::battle::act::still_t>());
+  }
 };
 
 class InputHandler : public TurnTest {
@@ -41,7 +64,7 @@ class InputHandler : public TurnTest {
     tovrane::battle::save_pending() = false;
     tovrane::data::reset_latest_result();
     ClearSignedVariables();
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
     main = main_t::make(system);
     main->keys = &keys;
     system.turn_a = static_cast<std::uint32_t>(system.pc);
@@ -51,10 +74,46 @@ class InputHandler : public TurnTest {
   }
   void TearDown() override {
     tovrane::battle::save_pending() = false;
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
+    tovrane::battle::unit::peeking_units().clear();
+    if (saved_view_) tovrane::core::view_record().current = *saved_view_;
     TurnTest::TearDown();
   }
 
+  static void Place(tovrane::battle::unit::unit_t& unit, const tovrane::horizontal_t<int> at) {
+    unit.has_area_t::area = {at.x, at.y, at.x + 1, at.y + 1};
+  }
+  std::shared_ptr<tovrane::battle::unit::enemy_unit_t> EnemyAt(const tovrane::horizontal_t<int> at) {
+    auto enemy = MakeEnemy(1);
+    Place(*enemy, at);
+    return enemy;
+  }
+  // The last 3D draw looked straight down on the floor: screen x = 512 + 2 world x, screen
+  // y = 256 - 2 world z in a 1024 x 512 viewport.
+  void LookStraightDown() {
+    saved_view_ = tovrane::core::view_record().current;
+    tovrane::core::view_t& view = tovrane::core::view_record().current;
+    view.viewport = {0, 0, 1024, 512, 0.0f, 1.0f};
+    view.view_projection_world = D3DXMATRIX(1.0f / 256.0f, 0.0f, 0.0f, 0.0f,   //
+                                            0.0f, 0.0f, -1.0f / 128.0f, 0.0f,  //
+                                            0.0f, 1.0f / 128.0f, 0.0f, 0.0f,   //
+                                            0.0f, 0.0f, 0.5f, 1.0f);
+  }
+  // The mouse rests over the cell (without a cursor record the pick reads the pointer's point).
+  void PointAt(const tovrane::horizontal_t<int> cell) {
+    const float width = static_cast<float>(tovrane::stratum::grid_width);
+    const float height = static_cast<float>(tovrane::stratum::grid_height);
+    const float world_x = (static_cast<float>(cell.x) - width * 0.5f) * 5.0f;
+    const float world_z = ((height - 1.0f) - static_cast<float>(cell.y) - height * 0.5f) * 5.0f;
+    main->pointer.x = 512.0f + 2.0f * world_x;
+    main->pointer.y = 256.0f - 2.0f * world_z;
+  }
+
+  static void ClearKeyStacks() {
+    tovrane::input_info::held_key_stack().clear();
+    tovrane::input_info::menu_cursor_key_stack().clear();
+    tovrane::input_info::pad_cursor_key_stack().clear();
+  }
   static void ClearSignedVariables() {
     for (std::uint32_t n = 0; n < 16; ++n) tovrane::data::set_ivalue(n, 0);
   }
@@ -68,6 +127,9 @@ class InputHandler : public TurnTest {
 
   tovrane::inputter::state_t state;
   ExclaimingPresentation exclaiming;
+
+ private:
+  std::optional<tovrane::core::view_t> saved_view_;
 };
 
 TEST_F(InputHandler, AMenuKeyBufferedWhileBusyActsWithinItsLifetimeOnly) {
@@ -145,6 +207,7 @@ TEST_F(InputHandler, TheRadarStepsFromTwoWithFewVariablesAndARealChangeSavesOnce
 }
 
 TEST_F(InputHandler, AfterTheExclamationNoCommandIsTakenForPointEightSeconds) {
+  Place(*player, kInPassage);
   system.newly_seen_enemies = {7};
   Step();
   ASSERT_EQ(exclaiming.exclamations.size(), 1u);
@@ -160,18 +223,32 @@ TEST_F(InputHandler, AfterTheExclamationNoCommandIsTakenForPointEightSeconds) {
   EXPECT_EQ(lists.camps.size(), 1u);
 }
 
-TEST_F(InputHandler, TheFastForwardKeyLeavesTheStackWhileAnotherCoreCoversTheBattle) {
-  auto& stack = tovrane::input_info::held_key_stack();
+TEST_F(InputHandler, TheBattlesKeysLeaveTheStacksWhileAnotherCoreCoversTheBattle) {
+  auto& held = tovrane::input_info::held_key_stack();
+  auto& menu = tovrane::input_info::menu_cursor_key_stack();
+  auto& pad = tovrane::input_info::pad_cursor_key_stack();
+  menu.push_back({4, nullptr});  // a scene below registered first
   Step();
-  ASSERT_EQ(stack.size(), 1u);
-  EXPECT_EQ(stack[0].id, main->key_ids[main_t::held_key_stack]);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].id, main->key_ids[main_t::held_key_stack]);
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[1].id, 5);
+  EXPECT_EQ(main->key_ids[main_t::menu_cursor_stack], 5);
+  ASSERT_NE(menu[1].keys, nullptr);
+  EXPECT_EQ(*menu[1].keys, (tovrane::input_info::cursor_keys_t{0x26, 0x27, 0x28, 0x25}));  // up, right, down, left
+  ASSERT_EQ(pad.size(), 1u);
+  EXPECT_EQ(pad[0].id, 1);
   state.on_top = false;  // the camp covers the battle
   Step();
-  EXPECT_TRUE(stack.empty());
-  EXPECT_EQ(main->key_ids[main_t::held_key_stack], 0);
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(menu.size(), 1u);
+  EXPECT_TRUE(pad.empty());
+  EXPECT_EQ(main->key_ids, (std::array<std::int32_t, 3>{}));
   state.on_top = true;
   Step();
-  EXPECT_EQ(stack.size(), 1u);
+  EXPECT_EQ(held.size(), 1u);
+  EXPECT_EQ(menu.size(), 2u);
+  EXPECT_EQ(pad.size(), 1u);
 }
 
 TEST_F(InputHandler, WaitingWithAResultEndsTheBattle) {
@@ -262,6 +339,99 @@ TEST_F(InputHandler, TheSystemServicesReachTheRunningBattle) {
   const tovrane::h_rect_t<int> still = player->area();
   services.begin_walk_step(*player, false, input, 2);  // no running battle: nothing
   EXPECT_EQ(player->area(), still);
+}
+
+// In a room the player is not surprised: the set is cleared, nothing pops and commands go on.
+TEST_F(InputHandler, TheExclamationPopsOnlyWhileThePlayerStandsInAPassage) {
+  Place(*player, kInRoom);
+  system.newly_seen_enemies = {7};
+  keys.Press(key_role::menu);
+  Step();
+  EXPECT_TRUE(exclaiming.exclamations.empty());
+  EXPECT_TRUE(system.newly_seen_enemies.empty());
+  EXPECT_EQ(lists.camps.size(), 1u);
+}
+
+// Mouse alone: the pointer moves over the floor, step by step.
+TEST_F(InputHandler, TheHoverHighlightsOnlyUnitsThePlayerSees) {
+  LookStraightDown();
+  const auto far = EnemyAt({9, 2});
+  PointAt({9, 2});
+  Step();
+  EXPECT_TRUE(main->hover.active);  // a lit room shows the whole room
+  EXPECT_FALSE(main->hover.player);
+  EXPECT_EQ(main->hover.area, far->area());
+
+  PointAt(kInRoom);
+  Step();
+  EXPECT_TRUE(main->hover.active);
+  EXPECT_TRUE(main->hover.player);
+
+  // In a passage the player sees two cells around it.
+  Place(*player, kInPassage);
+  Place(*far, {4, 8});
+  const auto near = EnemyAt({3, 7});
+  PointAt({4, 8});
+  Step();
+  EXPECT_FALSE(main->hover.active);
+  PointAt({3, 7});
+  Step();
+  EXPECT_TRUE(main->hover.active);
+  EXPECT_EQ(main->hover.area, near->area());
+
+  // A unit whose figure its controller hides is not highlighted.
+  near->ai = std::make_shared<tovrane::battle::logic::ai_t>();
+  near->ai->hidden = true;
+  PointAt({2, 8});
+  Step();
+  PointAt({3, 7});
+  Step();
+  EXPECT_FALSE(main->hover.active);
+  // Off the grid nothing is found.
+  PointAt({-3, 8});
+  Step();
+  EXPECT_FALSE(main->hover.active);
+}
+
+TEST_F(InputHandler, TheConditionRefreshSkipsUnitsThatCannotBePerceived) {
+  const auto seen = EnemyAt({6, 2});
+  const auto unseen = EnemyAt({7, 2});
+  unseen->second_form = true;  // veiled, and no one holds it
+  const auto dead = EnemyAt({8, 2});
+  dead->set_hp(0.0, false);
+  for (int step = 0; step < 20; ++step) Step();  // a third of a second
+  std::vector<std::int32_t> refreshed = exclaiming.refreshed;
+  std::sort(refreshed.begin(), refreshed.end());
+  std::vector<std::int32_t> expected = {player->id, seen->id};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(refreshed, expected);
+  for (int step = 0; step < 20; ++step) Step();  // once per turn
+  EXPECT_EQ(exclaiming.refreshed.size(), 2u);
+}
+
+// Units that act at the turn's start end the call with their orders and the player's view at
+// its cell: in a passage the circle of view opens.
+TEST_F(InputHandler, UnitsThatActAtTheTurnsStartBringThePlayersViewUpToDate) {
+  ShowingServices showing;
+  showing.decision = 2;  // show
+  system.services = &showing;
+  Place(*player, kInPassage);
+  const auto peeker = EnemyAt({4, 8});
+  peeker->peeks = true;
+  tovrane::battle::unit::peeking_units().push_back(peeker);
+  system.turn_flag3 = true;
+  system.newly_seen_enemies = {peeker->id};
+  Step();
+  system.services = &services;
+  EXPECT_EQ(showing.pushed, (std::vector<std::string>{"show"}));
+  ASSERT_EQ(exclaiming.played.size(), 1u);
+  EXPECT_GT(exclaiming.played[0].entries.size(), 1u);
+  ASSERT_NE(player->pc, nullptr);
+  ASSERT_NE(player->pc->scope_token, nullptr);
+  EXPECT_EQ(*player->pc->scope_token, 2u);
+  // The call ended there: the exclamation waits for the next step.
+  EXPECT_TRUE(exclaiming.exclamations.empty());
+  EXPECT_FALSE(system.turn_flag3);
 }
 
 }  // namespace

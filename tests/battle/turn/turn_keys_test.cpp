@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/config/key_config.h"
 #include "support/input_object.h"
 
@@ -80,6 +83,16 @@ TEST_F(TurnKeys, TheDirectAttackIsUnboundAndTheFirstCommandIsLeftControl) {
   EXPECT_FALSE(keys.keyboard_captured());
   config_keys_t captured{config, [] { return true; }};
   EXPECT_TRUE(captured.keyboard_captured());
+}
+
+// The configuration keeps each set as left, up, right, down; the key stacks take up, right, down,
+// left.
+TEST_F(TurnKeys, TheCursorKeysComeInTheStacksOrder) {
+  const std::uint8_t stored[8] = {0x41, 0x57, 0x44, 0x53, 1, 2, 3, 4};
+  std::copy(std::begin(stored), std::end(stored), config.direction_keys);
+  const auto cursor = keys.cursor_keys();
+  EXPECT_EQ(cursor[0], (tovrane::input_info::cursor_keys_t{0x57, 0x44, 0x53, 0x41}));
+  EXPECT_EQ(cursor[1], (tovrane::input_info::cursor_keys_t{2, 3, 4, 1}));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "data/state/backup/battle_backup.h"
 #include "data/state/tables/passive_caches.h"
 #include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/status_store.h"
 #include "data/state/tables/value_stores.h"
 #include "platform/kernel/strings.h"
@@ -226,9 +227,11 @@ TEST_F(DungeonVisit, NextFloorFollowsTheFloorKeys) {
 TEST_F(DungeonVisit, TheMonsterChanceDecidesNormalFloors) {
   SetMonsterChance(1.0);
   SetKeys(10, 0x01000001u);
+  data::discard_battle_state();
   EXPECT_TRUE(visit::next_floor(false, true, false));
   EXPECT_EQ(static_cast<std::uint32_t>(data::get_signed(visit::layout_key_variable)), 0x01000000u | kMonster);
   EXPECT_EQ(data::get_signed(visit::floor_serial_variable), 10);
+  EXPECT_EQ(data::voiced_boss_floor(data::floor_state(data::battle_state())), 10);  // the monster floor's serial
 
   // At 0.5 the draws come from the floor state and replay from its seed.
   SetMonsterChance(0.5);

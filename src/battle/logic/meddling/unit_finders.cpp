@@ -122,6 +122,17 @@ found_unit_t find_target_at(const unit::unit_t& actor, const horizontal_t<int> p
   });
 }
 
+seen_unit_t seen_unit_at(const unit::unit_t& viewer, const horizontal_t<int> cell, const unit::sight_t& view) {
+  seen_unit_t seen;
+  seen.unit = first_unit_passing(viewer, [&](const unit::unit_t& unit) {
+    const h_rect_t<int> area = rect_for_point_search(unit, 1);
+    if (!holds_point(area, cell) || !radius_passes(viewer, unit, {view.range, view.whole_floor}, false)) return false;
+    seen.area = area;
+    return true;
+  });
+  return seen;
+}
+
 found_unit_t find_target_at_by_range(unit::unit_t& actor, const horizontal_t<int> point,
                                      const std::int32_t relation, const bool line_check,
                                      const std::int32_t range_mode, const std::int32_t range_id,

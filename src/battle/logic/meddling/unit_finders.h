@@ -55,6 +55,14 @@ found_unit_t find_target_in_reach(unit::unit_t& actor, std::int32_t relation, st
 found_unit_t find_target_at(const unit::unit_t& actor, horizontal_t<int> point, std::int32_t relation,
                             bool line_check, const meddling_area_t& area, std::int32_t mode,
                             search_radius_t radius = {});
+// The unit the viewer is shown at the cell: the first unit, in unit-map order, whose rectangle
+// holds the cell (a held unit's displayed hold area while the hold lives); with a sightless view
+// only a unit within the view's range of the viewer. `area` is the rectangle that held the cell.
+struct seen_unit_t {
+  found_unit_t unit;
+  h_rect_t<int> area{};
+};
+seen_unit_t seen_unit_at(const unit::unit_t& viewer, horizontal_t<int> cell, const unit::sight_t& view);
 found_unit_t find_target_at_by_range(unit::unit_t& actor, horizontal_t<int> point, std::int32_t relation,
                                      bool line_check, std::int32_t range_mode, std::int32_t range_id,
                                      std::int32_t mode, search_radius_t radius = {});
