@@ -6,9 +6,15 @@
 #include <optional>
 #include <vector>
 
+#include "battle/act/batch.h"
 #include "battle/joining/initial_placement.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/geometry/free_cell.h"
+#include "battle/logic/held_conditions.h"
+#include "battle/logic/report/status_compare.h"
+#include "battle/logic/report/status_reports.h"
+#include "battle/presentation/callbacks/interface_callbacks.h"
+#include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
@@ -94,12 +100,15 @@ system_t::joined_t spawn_one(system_t& system, const spawn_setup_t& setup) {
   std::vector<std::int32_t>* list = nullptr;
   bool placed = false;
   if (at_position) {
+    // The record's kind is the placement mode, so the unit never lands on another; the search
+    // mode is the spiral's start direction.
     logic::placement_query_t query;
-    query.mode = setup.search_mode;
+    query.mode = setup.record->type();
     query.size = setup.record->field<std::int32_t>(16);
     query.master_id = setup.record->id();
     query.battle = &system;
-    const logic::found_cell_t found = logic::find_free_cell(setup.position, 0, query, 0, setup.position);
+    const logic::found_cell_t found =
+        logic::find_free_cell(setup.position, setup.search_mode, query, 0, setup.position);
     if (found.found) {
       choice.x = found.x;
       choice.y = found.y;
@@ -158,8 +167,28 @@ std::optional<double> largest_passive_value(unit::unit_t& unit, const std::int32
   return largest;
 }
 
+// The held start's presentation after the actor command: the change report played when the chain
+// reaches it, the figure refreshed from the record's model with the appearance factors, then the
+// footer.
+void present_held_start(system_t& system, unit::unit_t& unit, const system_t::node_ptr& chain,
+                        logic::status_order_list reports) {
+  if (!system.interface || !chain) return;
+  Interface::interface_t& facade = *system.interface;
+  const auto figure = static_cast<gameid::UNIT_ID>(unit.id);
+  system_t::node_ptr tail = chain;
+  if (!reports.empty()) {
+    tail = tail->push(Interface::make_call_callback(*facade.impl, [&system, reports = std::move(reports)] {
+      if (system.interface) act::play_orders(*system.interface, reports);
+    }));
+  }
+  const logic::status_figure_t look = logic::status_figure_of(unit, false, false);
+  tail = tail->push(Interface::make_modify_actor_callback(*facade.impl, figure, look.shape, look.size_factor,
+                                                          look.veil_factor, 0, 0));
+  tail->push(facade.footer(figure, unit.name()));
+}
+
 // A guard that may start the floor held: the largest kind-84 value is its chance.
-void roll_held_start(unit::unit_t& unit, const system_t::joined_t& joined) {
+void roll_held_start(system_t& system, unit::unit_t& unit, const system_t::joined_t& joined) {
   if ((unit.type & (enemy_flags_boss | enemy_flags_special | enemy_flags_mutant)) != 0 || !joined.chain) return;
   auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
   if (npc == nullptr || !unit.has_passive(hold_passive_kind)) return;
@@ -167,7 +196,11 @@ void roll_held_start(unit::unit_t& unit, const system_t::joined_t& joined) {
   if (condition == nullptr) return;
   const std::optional<double> chance = largest_passive_value(unit, hold_passive_kind);
   if (!chance || !Xorshift::xorshift_chance(logic::get_ai(*npc).randoms[0], *chance)) return;
+  const logic::condition_ids before = logic::held_condition_ids(unit);
   unit.add_condition(*condition, held_duration);
+  logic::status_order_list reports;
+  logic::report_unit_change(reports, unit, before, logic::held_condition_ids(unit), {}, nullptr, 0, 0);
+  present_held_start(system, unit, joined.chain, std::move(reports));
 }
 
 }  // namespace
@@ -252,7 +285,7 @@ bool system_t::add_initial_enemies(const std::int32_t kind, std::int32_t count) 
     const joined_t joined = spawn_one(*this, setup);
     auto* unit = dynamic_cast<unit::unit_t*>(joined.object.get());
     if (unit == nullptr) continue;
-    roll_held_start(*unit, joined);
+    roll_held_start(*this, *unit, joined);
     if (++placed >= call.count) return true;
   }
   return placed > 0;

@@ -19,11 +19,13 @@ namespace {
 
 constexpr std::int32_t stop_header_record = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t stop_at_floor_level = static_cast<std::int32_t>(0x80000000u);
-constexpr std::size_t stop_switch_byte = 42;        // of the floor's field record
+// The field record's byte of "off" switches: a set bit leaves a stop kind out (bit 6 of the
+// same byte is the boss floor's "no weather"), so the default record's zero byte allows them all.
+constexpr std::size_t stop_switch_byte = 42;
 constexpr std::uint32_t stop_barrier_off_flag = 1u << 9;  // of the floor state's floor word
 constexpr std::int32_t multiplied_stop_kind = 1014;
 
-// The stop kinds a floor may switch, each with its bit of the field record's switch byte.
+// The stop kinds a floor may switch off, each with its bit of the field record's switch byte.
 struct stop_switch_t {
   std::int32_t kind;
   std::uint8_t bit;
@@ -39,7 +41,7 @@ bool stop_barrier_flag() {
 // The kinds of the pass: a kind the floor switches off, or (without switches) every switched kind
 // but 1011, is left out.
 struct stop_filter_t {
-  std::uint8_t bits = 0xFF;
+  std::uint8_t off_bits = 0;
   bool switches = true;
   bool barrier_off = false;
 
@@ -49,7 +51,7 @@ struct stop_filter_t {
       if (entry.kind != kind) continue;
       if (kind == multiplied_stop_kind && barrier_off) return false;
       if (!switches && kind != 1011) return false;
-      return ((bits >> entry.bit) & 1u) != 0;
+      return ((off_bits >> entry.bit) & 1u) == 0;
     }
     return true;
   }
@@ -89,7 +91,7 @@ void place_stop_pass(system_t& system, const stop_pass_t& pass, bool& placed) {
   filter.switches = pass.switches;
   filter.barrier_off = stop_barrier_flag();
   if (const info::floorinf_t* floor = system.floor_record()) {
-    filter.bits = stratum::field_record_of_floor(*floor).bytes[stop_switch_byte];
+    filter.off_bits = stratum::field_record_of_floor(*floor).bytes[stop_switch_byte];
   }
   const std::int32_t d = system.difficulty != nullptr ? system.difficulty->difficulty() : 0;
   const std::int32_t level = system.floor_mode.level;

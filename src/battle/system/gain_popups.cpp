@@ -8,7 +8,9 @@
 
 #include "battle/system/main.h"
 #include "battle/system/system.h"
+#include "data/progress/valet_table.h"
 #include "data/state/tables/global_object.h"
+#include "data/text/bt_text.h"
 #include "data/text/bt_text_markup.h"
 #include "script/variables/script_variables.h"
 
@@ -16,7 +18,8 @@ namespace tovrane::battle {
 
 namespace {
 
-constexpr std::int32_t kotodama_text = 211, one_youkon_text = 212, some_youkon_text = 213;
+constexpr std::int32_t kotodama_text = 211, one_youkon_text = 212, some_youkon_text = 213, joined_valet_text = 240;
+constexpr std::int32_t kotodama_text_category = 1;
 constexpr double popup_wait = 0.25;  // seconds before a kotodama or youkon line
 
 // The position of a cell index on the floor grid; an index beyond the grid is none.
@@ -103,6 +106,41 @@ void system_t::youkon_popup_step(const std::int32_t cell, const std::int32_t amo
     push_gain_popup(*presentation, order_sequence, message.text, presentation->popup(cell_position(cell)));
   }
   script::set_script_var("BtlArg1", amount);
+}
+
+void system_t::popup_kotodama(const std::int32_t text_id, const bool log, const horizontal_t<int>& position) {
+  if (presentation == nullptr) return;
+  const chain_t root = presentation->root_chain();
+  presentation->push(root, presentation->popup_gain(static_cast<std::uint32_t>(text_id), position));
+  if (!log || text_id == 0) return;
+  bt_message_t message = expand_bt_text_tags(kotodama_text, 0);
+  message.bttext_expand(bt_tag_str, &bt_text_wide(find_bt_text(kotodama_text_category, text_id)), nullptr);
+  presentation->push(root, presentation->wait_time(popup_wait));
+  presentation->push(root, presentation->log_command(order_sequence, message.text, true));
+}
+
+void system_t::popup_youkon(const std::int32_t amount, const bool log, const horizontal_t<int>& position) {
+  if (presentation == nullptr) return;
+  const chain_t root = presentation->root_chain();
+  presentation->push(root, presentation->popup(position));
+  if (!log || amount <= 0) return;
+  bt_message_t message = expand_bt_text_tags(amount == 1 ? one_youkon_text : some_youkon_text, 0);
+  if (amount != 1) message.replace_num_tag(amount);
+  presentation->push(root, presentation->wait_time(popup_wait));
+  presentation->push(root, presentation->log_command(order_sequence, message.text, true));
+}
+
+void system_t::announce_added_summons() {
+  const std::shared_ptr<const std::vector<std::int32_t>> before = valet_units();
+  data::note_valet_table_change();
+  const std::shared_ptr<const std::vector<std::int32_t>> after = valet_units();
+  if (presentation == nullptr || !after) return;
+  for (const std::int32_t valet : *after) {
+    if (before && std::find(before->begin(), before->end(), valet) != before->end()) continue;
+    bt_message_t message = expand_bt_text_tags(joined_valet_text, 0);
+    message.colored_categorized_text(valet, bt_colour_skill);
+    presentation->log_line(order_sequence, message.text, true);
+  }
 }
 
 }  // namespace tovrane::battle

@@ -25,6 +25,7 @@
 #include "battle/logic/records/logic_types.h"
 #include "battle/stratum/grid_types.h"
 #include "battle/system/chain.h"
+#include "battle/system/floor_pick.h"
 #include "core/node/inputter.h"
 #include "core/node/suicider.h"
 #include "data/bridge/io_records.h"
@@ -88,6 +89,13 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
   // ---- Waiting state and battle end events (`fresh`: the step is fresh and takes input) ----
   void update_waiting(bool fresh);
   void show_win_event(bool fresh);
+
+  // ---- Pointer picking (`battle/turn/floor_picking.cpp`) ----
+  // Refreshes the pick record from the state's cursor and the last 3D view; the pointer's screen
+  // point, cell and direction follow it.
+  void pick_floor_point(const inputter::state_t& state, unit::unit_t* player);
+  // The third debug line: the picked cell and the turn counters.
+  void grid_debug_text(std::u16string& out) const;
 
   // ---- Step runners: each plays the step's orders, records the step kind and boosts the core.
   // The orders replace `orders`. ----
@@ -262,6 +270,21 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
   std::unique_ptr<step_sequence_t> step_sequence;
   std::vector<std::shared_ptr<void>> debug_lines;  // the debug overlay's lines while held
   std::weak_ptr<main_t> self;  // set by `make`
+  bool right_button_held = false;  // the right button in the previous step
+  floor_pick_t pick;           // where the pointer meets the floor
+  std::uint32_t cursor_mark = 0;  // the cursor's refresh count at its last position update
+
+  // ---- The input handler (`battle/turn/turn_input.cpp`) ----
+  // Once per core step: the key stacks, the input buffer, the work before the player, the
+  // pop-ups and the waiting state, then one command.
+  void on_input(const inputter::state_t& state);
+  // The menu request: polling reads Escape, a right click over the screen and the menu binding
+  // and fills the menu latch; taking reads the latch while the player may act.
+  latched_input_t read_menu_request(const inputter::state_t& state, camp::completion_t& input, bool poll);
+  // The highlight of the unit under the picked cell.
+  void update_hover_target();
+  // The debug console's input; true when it took the step.
+  bool debug_console(const inputter::state_t& state);
 
   // ---- Turn operations ----
   // Polling (true) stores a newly reported code with the time; consuming (false) takes a code

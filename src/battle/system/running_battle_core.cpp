@@ -1,10 +1,11 @@
 // The running battle's object: its making and registration with the battle's core, its end and
 // destruction, and the tests of whether a command may be taken.
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/process/process.h"
+#include "battle/stratum/grid_types.h"
+#include "battle/system/floor_pick.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "core/debugdraw/debug_overlay.h"
@@ -12,6 +13,7 @@
 #include "data/state/tables/game_tables.h"
 #include "data/text/bt_text_markup.h"
 #include "tlib/sys/clock.h"
+#include "tlib/text/basic_string.h"
 
 namespace tovrane::battle {
 
@@ -48,7 +50,20 @@ std::shared_ptr<main_t> main_t::make(system_t& system) {
   life.push_back(running);
   // The screen and world line, the grid line, the grid and turn line.
   if (const std::shared_ptr<debugdraw::debug_t>& overlay = system.debug_overlay()) {
-    for (int line = 0; line < 3; ++line) running->debug_lines.push_back(overlay->raw_push([](wstring_t&) {}));
+    // The lines live in `debug_lines`, which the destructor clears first.
+    main_t* const battle = running.get();
+    const auto write = [](wstring_t& out, const std::u16string& text) { out = to_basic_string_t(text); };
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      write(out, pick_screen_text(battle->pick));
+    }));
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      write(out, pick_grid_text(battle->pick, stratum::grid_width, stratum::grid_height));
+    }));
+    running->debug_lines.push_back(overlay->raw_push([battle, write](wstring_t& out) {
+      std::u16string text;
+      battle->grid_debug_text(text);
+      write(out, text);
+    }));
   }
   system.main = running;
 
@@ -68,11 +83,12 @@ void main_t::end() {
   suicide();
 }
 
-void main_t::input(const inputter::state_t& state) {
-  // The win event may end the battle; the object stays until this call returns.
-  const std::shared_ptr<main_t> keep = self.lock();
-  show_win_event(state.accepts_input && state.active);
-  if (input_open && data::latest_result().result != -1) end();
+void main_t::input(const inputter::state_t& state) { on_input(state); }
+
+void main_t::grid_debug_text(std::u16string& out) const {
+  turn_counters_t turn;
+  if (system != nullptr) turn = {system->en, system->pc, system->ex, system->tw};
+  out += pick_cell_text(pick, stratum::grid_width, stratum::grid_height, turn);
 }
 
 bool main_t::is_busy() {
@@ -117,15 +133,11 @@ void main_t::delay_input(const double seconds) {
 }
 
 void main_t::release_key_stacks() {
-  if (key_ids[held_key_stack] != 0) {
-    // Ids on the held-key stack ascend: each new entry takes the last id plus one.
-    std::vector<input_info::held_key_entry_t>& stack = input_info::held_key_stack();
-    const auto found = std::lower_bound(stack.begin(), stack.end(), key_ids[held_key_stack],
-                                        [](const input_info::held_key_entry_t& entry, const std::int32_t id) {
-                                          return entry.id < id;
-                                        });
-    if (found != stack.end() && found->id == key_ids[held_key_stack]) stack.erase(found);
-  }
+  if (key_ids[held_key_stack] != 0) input_info::erase_key_entry(input_info::held_key_stack(), key_ids[held_key_stack]);
+  if (key_ids[menu_cursor_stack] != 0)
+    input_info::erase_key_entry(input_info::menu_cursor_key_stack(), key_ids[menu_cursor_stack]);
+  if (key_ids[pad_cursor_stack] != 0)
+    input_info::erase_key_entry(input_info::pad_cursor_key_stack(), key_ids[pad_cursor_stack]);
   key_ids = {};
 }
 

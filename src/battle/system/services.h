@@ -215,10 +215,20 @@ class presentation_services_t {
   virtual command_t popup_unit(std::int32_t unit_id, const horizontal_t<int>& position) = 0;
   virtual command_t popup_gain(std::uint32_t item_word, const horizontal_t<int>& position) = 0;
   virtual command_t popup(const horizontal_t<int>& position) = 0;
+  // The markers of the units selected and every marker refreshed.
+  virtual command_t update_markers(const std::set<std::int32_t>& units) = 0;
   // The battle's message window on the chain; closing it runs `on_close`. Expired when it did not
   // open.
   virtual std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
                                                         const std::u16string& text, std::function<void()> on_close) = 0;
+
+  // ---- The input handler (nothing without a HUD or actors) ----
+  // On the root chain, the cockpit's exclamation over the rectangle.
+  virtual void exclamation_at(const h_rect_t<int>& /*area*/) {}
+  // The unit's actor shows its conditions again.
+  virtual void refresh_conditions(std::int32_t /*unit_id*/) {}
+  // The log window scrolled by the amount (negative: back); expired when it did not open.
+  virtual std::weak_ptr<void const> open_log_history(std::int32_t /*scroll*/) { return {}; }
 };
 
 // The battle logic's range operations.

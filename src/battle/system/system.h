@@ -259,6 +259,18 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void prune_presentation_waits();
   // The running battle's start hook: drops `wait_token` (the running battle completes it).
   void on_initialized();
+  // The floor's start hooks (battle/turn/floor_start.cpp): the difficulty's reveal flags become
+  // the floor state's reveal byte (its two one-floor bytes cleared), then the item passives and
+  // the reveal run.
+  void on_floor_initialized();
+  // The player's kind-110 passives on the belongings: each item of a passive's source id turns
+  // into its target by the chance of its charge (on `rng_item`; a log line 214 for a known kind,
+  // "ef098" at the first), then every item of the source id charges by the amount up to the
+  // maximum, at least 1. Nothing while bit 10 of the floor state's floor word is set.
+  void floor_item_passives();
+  // What the reveal byte shows: bit 0 the whole radar; bit 2 the type-3 objects, bit 3 the items,
+  // bit 1 the enemies on the grid that act and hold no passive 85, marked by one marker update.
+  void floor_reveal();
   // Seeds the battle's generators from `floor_seed`.
   void seed_generators();
 
@@ -470,6 +482,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   std::shared_ptr<int> input_wait;
   // The units that act freely at the next chance, by id (held weakly).
   std::unordered_map<std::int32_t, std::weak_ptr<unit::unit_t>, unit_id_hash_t> object_lookup{8};
+  // Enters the unit in `object_lookup` (add) or takes it out.
+  void set_free_actor(unit::unit_t& unit, bool add);
+  // The live free actors take their turns (mode 0) and their orders play as one batch;
+  // `object_lookup` is emptied first (`battle/turn/turn_input.cpp`).
+  void run_free_actors();
   std::shared_ptr<void> look_light;  // the boss camera's light while the camera looks at a boss
   // Computed once by the initial placement of the stops; NaN until then.
   double stop_multiplier = std::numeric_limits<double>::quiet_NaN();
@@ -499,6 +516,14 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   void capture_popup_step(std::int32_t valet_id, std::int32_t cell);
   void kotodama_popup_step(std::int32_t kotodama_id, const horizontal_t<int>& position);
   void youkon_popup_step(std::int32_t cell, std::int32_t amount);
+  // The scripts' pop-ups on the main chain at a position: a kotodama's picture by its text id and
+  // youkon's; with `log` (and a text id, an amount above 0) a wait, then the log line (battle
+  // text 211 with the kotodama's text; 212 for one youkon, else 213 with the amount).
+  void popup_kotodama(std::int32_t text_id, bool log, const horizontal_t<int>& position);
+  void popup_youkon(std::int32_t amount, bool log, const horizontal_t<int>& position);
+  // A log line (battle text 240) naming each valet the valet table gained since the present list
+  // was made; the list is made again.
+  void announce_added_summons();
   // Makes `unit` the cached player (a placement's new player).
   void cache_player(const std::shared_ptr<unit::unit_t>& unit) { player_ = unit; }
   // Pushes after `after` the unit's appear command in mode 2 (from its present cell and facing)
@@ -621,6 +646,27 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                             std::int32_t level, std::int32_t flags);
   // Keeps the longest "DEAD" motion of the watched units in `spare_time`.
   void note_death_motion(unit::unit_t& unit);
+
+  // ---- The reward of a won fight (battle/joining/rewards.cpp) ----
+  // The reward items around (x, y) (0x80000000: from the first room's rectangle) facing
+  // `direction` (outside 0-7: 4), the special items a gate of at least the float epsilon lets
+  // through, then the drop of the defeated unit (0: none): its kotodama level (1 or 2), minus its
+  // youkon amount, or 0. `rng_item` and `rng_acq` are as they were afterwards.
+  std::int32_t add_reward_item(std::int32_t x, std::int32_t y, std::int32_t direction, float special_gate,
+                               std::int32_t defeated_id, bool restricted);
+  // The item put down at the first free cell of the ring around the position, then presented;
+  // false when no cell takes it.
+  bool place_reward(const data::item_t& item, horizontal_t<int> position, std::int32_t direction);
+  // The difficulty's special reward items of the style column: its whole part placed, its rest a
+  // chance of one more (a step of `rng_item` spent when there is no rest).
+  void place_special_rewards(float special_gate, horizontal_t<int> position, std::int32_t direction);
+  // A reward item just put down (its actor made on `chain`): its kind marked, its appends rolled
+  // on the current floor, its actor dropped into place and named once the running chains end.
+  bool present_reward(unit::litem_t& item, const node_ptr& chain);
+  // The object's actor drops into place: lifted to height 2 on `chain`; the main chain waits for
+  // that and for `watched` to go, then `seconds`, then the actor subsides.
+  void discard_actor(const node_ptr& chain, unit::object_t& object, const std::weak_ptr<void const>& watched,
+                     double seconds);
 
   // ---- The player and the party on the floor (battle/party/) ----
   // What `set_player` made: the player, each placed ally with the chain recorded for it (empty
@@ -768,26 +814,29 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // record 1, not kept.
   std::int32_t stage_rank();
   const info::floorinf_t* floor_record() const { return floor_mode.record; }
-  // The floor record whose bytes 84 and 85 size a fall's rewards (the reward reference floor),
-  // none while it is not chosen.
-  const info::floorinf_t* stage_rank_record() const;
+  // The floor record whose bytes 84 and 85 size a fall's rewards: the reward reference floor.
+  const info::floorinf_t* stage_rank_record();
   // The valet unit of that kind on the floor, or none (also none below 1.0 HP with `living_only`).
   std::shared_ptr<unit::unit_t> valet_unit_on_floor(std::int32_t valet_kind, bool living_only);
   // The chain's units bound to the DP gauge: alive (HP at least 1), made from a kind whose master
   // record has bit 2 of byte 73, or holding passive 134; in chain order.
   std::vector<std::shared_ptr<unit::unit_t>> dp_bound_units();
   // The youriki grade a fall gives a valet kind: 0 for kind 0, a kind without a master record, a
-  // DP-bound kind or one whose youriki is at the maximum; else 2 for a boss-class fallen unit and
-  // 1 otherwise. (The switches and the chance of the reference floor are not rolled yet.)
+  // DP-bound kind or one whose youriki is at the maximum; else 2 for the boss class (a special
+  // mark, a mutant, the first living boss of its group in `lyriki`) and 1 otherwise, each behind
+  // its switch and the drop reference floor's chance (`second`: the second column) on the floor
+  // state's drop stream.
   std::int32_t youriki_drop(std::int32_t valet_kind, const unit::unit_t* fallen, bool second);
   // The kotodama text a fall of the unit kind hands out (the group's opened kotodama, for an
   // ordinary foe after the chance of entry 43 on the floor state's drop stream), or 0.
   std::int32_t kotodama_drop(std::int32_t kind_id, bool boss);
-  // The youkon grade of a fall: 0 none, 1 ordinary, 2 boss (`second` asks the second chance).
+  // The youkon grade of a fall: 0 none, 1 ordinary, 2 boss, behind the youkon limit, the switch,
+  // the reward reference floor and its chance (`second`: the second column) on the floor state's
+  // youkon stream.
   std::int32_t youkon_drop(bool boss, bool second);
   // The youkon a grade gives: 0 for grade 0, 1 without a reward reference floor, else its byte
   // 84 (grade 1) or 85 (grade 2).
-  std::int32_t youkon_amount(std::int32_t grade) const;
+  std::int32_t youkon_amount(std::int32_t grade);
   // Whether the unit counts as the first living boss of its group; its group enters `groups`
   // when it does (`lyki` for the DP of a defeat, `lyriki` for the youriki).
   bool first_living_boss(std::set<std::int32_t>& groups, const unit::unit_t& unit);

@@ -123,4 +123,21 @@ bool config_keys_t::mouse_pressed(const int button) {
   return mouse_held(button) && (input->previous_mouse.buttons[button] & 0x80) == 0;
 }
 
+bool config_keys_t::mouse_released(const int button) {
+  const DIApplication* const input = DIApplication::Instance();
+  return input && button >= 0 && button < 8 && (input->mouse_state.buttons[button] & 0x80) == 0 &&
+         (input->previous_mouse.buttons[button] & 0x80) != 0;
+}
+
+void config_keys_t::refresh_marks() { config_.rebuild_overlaps(); }
+
+input_info::key_pair_t config_keys_t::first_keys() {
+  return {config_.command1.binding.key, config_.command1.binding.pad};
+}
+
+bool config_keys_t::key_pressed(const std::uint8_t virtual_key) {
+  const DIApplication* const input = DIApplication::Instance();
+  return input && input->key_pressed(virtual_key);
+}
+
 }  // namespace tovrane::battle

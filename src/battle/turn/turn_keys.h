@@ -23,6 +23,8 @@
 #include <functional>
 #include <utility>
 
+#include "core/input/held_keys.h"
+
 namespace tovrane::data {
 class KEYCFG;
 }
@@ -61,6 +63,8 @@ inline constexpr int device_pad = 2;
 // Mouse buttons.
 inline constexpr int mouse_left = 0;
 inline constexpr int mouse_right = 1;
+inline constexpr int mouse_middle = 2;
+inline constexpr int mouse_fourth = 3;
 
 // One role's state this frame. Poll a role once a frame: a shared key's release fires once.
 struct key_state_t {
@@ -83,9 +87,17 @@ class turn_keys_t {
   virtual bool pad_button_pressed(int index) = 0;
   virtual bool mouse_held(int button) = 0;
   virtual bool mouse_pressed(int button) = 0;
+  // Up now and down in the previous poll.
+  virtual bool mouse_released(int button) = 0;
+  // The keyboard key (virtual-key code) went down in this poll.
+  virtual bool key_pressed(std::uint8_t virtual_key) = 0;
   // Every binding's key still held must be released before it fires again (the pad's only in
   // pad mode 0; nothing from the keyboard while another holder has taken it).
   virtual void require_release() = 0;
+  // The configuration's key marks made again from its bindings.
+  virtual void refresh_marks() {}
+  // The first binding's keyboard key and pad button (the fast-forward key while the battle runs).
+  virtual input_info::key_pair_t first_keys() { return {}; }
 };
 
 // The roles over a key configuration and the process's input object.
@@ -103,7 +115,11 @@ class config_keys_t final : public turn_keys_t {
   bool pad_button_pressed(int index) override;
   bool mouse_held(int button) override;
   bool mouse_pressed(int button) override;
+  bool mouse_released(int button) override;
+  bool key_pressed(std::uint8_t virtual_key) override;
   void require_release() override;
+  void refresh_marks() override;
+  input_info::key_pair_t first_keys() override;
 
  private:
   data::KEYCFG& config_;

@@ -3,12 +3,18 @@
 // marked unit is left.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "battle/system/floor_keys.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "battle/turn/turn_keys.h"
 #include "battle/unit/unit.h"
 #include "core/input/input_cursor.h"
+#include "core/sound/sound_player.h"
+#include "data/info/unit_records.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
@@ -24,6 +30,8 @@ constexpr std::int32_t defeat_text = 27, defeat_title_text = 28;
 // The signed variable holding the active character's id (its name is a category-1 text).
 constexpr std::uint32_t active_character_variable = 0;
 constexpr double finish_delay = 2.0;  // seconds between the win event and the end of a battle finished at once
+constexpr std::uint8_t speaks_flag = 0x20;  // byte 70 of a unit record: the unit has voice lines
+constexpr std::uint32_t entry_line = 1;     // the voice kind of a unit's entry line
 
 std::u16string text_of(const wstring_t& text) { return std::u16string(text.c_str(), static_cast<std::size_t>(text.length())); }
 
@@ -32,6 +40,36 @@ std::u16string defeat_message() {
   if (format.empty()) return {};
   const wstring_t& name = bt_text_wide(find_bt_text(1, data::get_signed(active_character_variable)));
   return text_of(format_text(format.c_str(), "W", name.c_str()));
+}
+
+// The entry lines of the units whose type has a bit of `type_mask` and whose record speaks.
+std::vector<sound::voice_t> entry_lines(const system_t& system, const std::uint32_t type_mask) {
+  std::vector<sound::voice_t> lines;
+  for (const auto& [id, unit] : system.units) {
+    if (!unit || (unit->type & type_mask) == 0 || unit->info == nullptr) continue;
+    if ((unit->info->flags3() & speaks_flag) != 0)
+      lines.push_back({entry_line, 0, static_cast<std::uint32_t>(unit->info->id())});
+  }
+  return lines;
+}
+
+// Once per floor, when the player may first act: on a boss floor not heard before, one of the
+// bosses speaks; otherwise, while the party's entry line is due, one of the party.
+void play_floor_start_voice(system_t& system) {
+  if (!system.floor_voice_pending) return;
+  system.floor_voice_pending = false;
+  data::floor_state_holder& holder = data::battle_state();
+  const data::floor_state_t& state = data::floor_state(holder);
+  std::vector<sound::voice_t> lines;
+  if (system.floor_mode.floor_type() == floor_boss && data::voiced_boss_floor(state) != system.floor_mode.serial) {
+    data::voiced_boss_floor(data::floor_state_for_change(holder)) = system.floor_mode.serial;
+    lines = entry_lines(system, unit::type_bits::leader);
+  } else if (data::party_entry_voice_due(state)) {
+    data::party_entry_voice_due(data::floor_state_for_change(holder)) = 0;
+    lines = entry_lines(system, unit::type_bits::ally_mask);
+  }
+  // The sound player picks one line by its speakers' priorities.
+  if (!lines.empty()) sound::play_voice(lines, 1.0f, 0.0f);
 }
 
 }  // namespace
@@ -53,6 +91,7 @@ void main_t::update_waiting(const bool fresh) {
       hover.cell.x = stratum::grid_none;  // the next picked cell counts as new
       if (keys != nullptr) keys->require_release();
       if (keys == nullptr || !keys->mouse_held(mouse_left)) input_mode = 0;
+      play_floor_start_voice(*system);
     }
   }
   no_result = data::latest_result().result == -1;

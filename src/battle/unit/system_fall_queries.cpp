@@ -19,8 +19,9 @@ namespace {
 
 constexpr std::int32_t dp_bound_passive = 134;
 constexpr std::uint8_t dp_bound_master_bit = 0x04;  // byte 73
-constexpr std::uint32_t boss_type_bit = 0x02u << 8;    // the boss class of the foe byte
-constexpr std::uint32_t mutant_type_bit = 0x04u << 8;  // the further foe class
+constexpr std::uint32_t boss_type_bit = 0x02u << 8;     // the boss mark of the foe byte
+constexpr std::uint32_t special_type_bit = 0x04u << 8;  // the special mark
+constexpr std::uint32_t mutant_type_bit = 0x08u << 8;   // a mutant
 constexpr std::uint8_t grouped_boss_bit = 0x20;        // byte 71: the boss counts once per group
 constexpr std::uint8_t kotodama_free_bit = 0x40;       // byte 74: the fall leaves no kotodama
 
@@ -33,6 +34,15 @@ constexpr std::int32_t kotodama_text_category = 1;
 // Switches of `drop_switches`.
 constexpr std::size_t kotodama_switch = 0;  // + 1 for bosses
 constexpr std::size_t youkon_switch = 2;    // + 1 for bosses
+constexpr std::size_t youriki_switch = 4;   // + 1 for the boss class
+
+// A chance in percent: 1 or more always, 0 or less never, else a draw of the generator.
+bool percent_chance(Xorshift::xorshift_t<32>& generator, const double percent) {
+  const double p = percent * 0.01;
+  if (p >= 1.0) return true;
+  if (!(p > 0.0)) return false;
+  return Xorshift::xorshift32_chance(generator, p);
+}
 
 std::int32_t group_of(const std::int32_t kind_id) { return kind_id / 10 * 10; }
 
@@ -61,9 +71,7 @@ bool made_dp_bound(const unit::unit_t& unit) {
 
 }  // namespace
 
-const info::floorinf_t* system_t::stage_rank_record() const {
-  return reference_floors.reward.value_or(nullptr);
-}
+const info::floorinf_t* system_t::stage_rank_record() { return reward_reference_floor(); }
 
 std::shared_ptr<unit::unit_t> system_t::valet_unit_on_floor(const std::int32_t valet_kind, const bool living_only) {
   for (const auto& [id, unit] : units) {
@@ -85,13 +93,21 @@ std::vector<std::shared_ptr<unit::unit_t>> system_t::dp_bound_units() {
   return bound;
 }
 
-std::int32_t system_t::youriki_drop(const std::int32_t valet_kind, const unit::unit_t* fallen, bool) {
+std::int32_t system_t::youriki_drop(const std::int32_t valet_kind, const unit::unit_t* fallen, const bool second) {
   if (valet_kind == 0) return 0;
   const info::unitinf_t* const master = info::unitinf_find(valet_kind);
   if (master == nullptr || (master->flags6() & dp_bound_master_bit) != 0) return 0;
   if (data::valet_youriki(valet_kind) >= data::max_youriki()) return 0;
-  const bool boss = fallen != nullptr && (fallen->type & (0x02u << 8)) != 0;
-  return boss ? 2 : 1;
+  const bool boss_class = fallen != nullptr && ((fallen->type & (special_type_bit | mutant_type_bit)) != 0 ||
+                                                first_living_boss(lyriki, *fallen));
+  if (!drop_switches[youriki_switch + (boss_class ? 1 : 0)]) return 0;
+  const info::floorinf_t* const reference = drop_reference_floor();
+  if (reference == nullptr) return 0;
+  const int column = second ? 1 : 0;
+  const double percent = boss_class ? (difficulty != nullptr ? difficulty->boss_youriki_percent(column) : 0.0)
+                                    : reference->youriki_percent(column);
+  if (!percent_chance(data::drop_stream(), percent)) return 0;
+  return boss_class ? 2 : 1;
 }
 
 std::int32_t system_t::kotodama_drop(const std::int32_t kind_id, const bool boss) {
@@ -105,26 +121,31 @@ std::int32_t system_t::kotodama_drop(const std::int32_t kind_id, const bool boss
   if (boss) return text;
   Xorshift::xorshift_t<32>& generator = data::drop_stream();
   const Xorshift::xorshift_t<32> before = generator;
-  if (!Xorshift::xorshift32_chance(generator, btconfig_double(kotodama_chance_entry, 0.0))) return 0;
+  const bool passed = Xorshift::xorshift32_chance(generator, btconfig_double(kotodama_chance_entry, 0.0));
   const info::unitinf_t* record = info::unitinf_find(kind_id);
   if (record == nullptr) record = info::unitinf_find(group);
   if (record != nullptr && (record->flags7() & kotodama_free_bit) != 0) {
-    generator = before;
+    generator = before;  // such a fall never moves the stream
     return 0;
   }
-  return text;
+  return passed ? text : 0;
 }
 
-std::int32_t system_t::youkon_drop(const bool boss, bool) {
+std::int32_t system_t::youkon_drop(const bool boss, const bool second) {
   const std::int32_t limit = std::max(0, btconfig_int(youkon_limit_entry, 999));
   if (data::signed_value_at(youkon_count_value) >= limit) return 0;
-  if (!drop_switches[youkon_switch + (boss ? 1 : 0)] || stage_rank_record() == nullptr) return 0;
+  const info::floorinf_t* const reference = reward_reference_floor();
+  if (!drop_switches[youkon_switch + (boss ? 1 : 0)] || reference == nullptr) return 0;
+  const int column = second ? 1 : 0;
+  const double percent = boss ? (difficulty != nullptr ? difficulty->boss_youkon_percent(column) : 0.0)
+                              : reference->youkon_percent(column);
+  if (!percent_chance(data::youkon_stream(), percent)) return 0;
   return boss ? 2 : 1;
 }
 
-std::int32_t system_t::youkon_amount(const std::int32_t grade) const {
+std::int32_t system_t::youkon_amount(const std::int32_t grade) {
   if (grade <= 0) return 0;
-  const info::floorinf_t* const reference = stage_rank_record();
+  const info::floorinf_t* const reference = reward_reference_floor();
   if (reference == nullptr) return 1;
   return reference->bytes[grade == 2 ? 85 : 84];
 }

@@ -17,6 +17,8 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/valet_unit.h"
+#include "battle/visit/logic_services.h"
+#include "battle/visit/system_services.h"
 #include "battle/visit/visit_globals.h"
 #include "core/lua/full_userdata.h"
 #include "core/node/pre_shared.h"
@@ -95,6 +97,13 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
   order_sequence = 1;
   // The battle's puppet models load through one shared loader while the battle keeps it.
   Interface::puppet_accelerator_make(keep_list());
+  // The battle logic's and the battle system's services, kept with the core.
+  std::shared_ptr<logic_services_t> logic_services = visit::make_logic_services(*this);
+  std::shared_ptr<system_services_t> system_services = visit::make_system_services(*this);
+  logic = logic_services.get();
+  lists = system_services.get();
+  keep_list().push_back(std::move(logic_services));
+  keep_list().push_back(std::move(system_services));
 
   pc = 1;
   en = 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/input/held_keys.h"
 #include "core/input/key_bindings.h"
 #include "platform/input/keyboard.h"
 
@@ -72,7 +73,9 @@ void direction_t::reset() {
 key_directions_t read_key_directions(const BYTE* const keys) {
   key_directions_t d{};
   const key_bindings_t& bindings = key_bindings();
-  const std::array<BYTE, 4> arrows = bindings.arrows.value_or(std::array<BYTE, 4>{VK_UP, VK_RIGHT, VK_DOWN, VK_LEFT});
+  const std::vector<cursor_key_entry_t>& registered = menu_cursor_key_stack();
+  const cursor_keys_t* const configured = registered.empty() ? nullptr : registered.back().keys;
+  const cursor_keys_t arrows = configured != nullptr ? *configured : cursor_keys_t{VK_UP, VK_RIGHT, VK_DOWN, VK_LEFT};
   const std::array<BYTE, 8> keypad = bindings.keypad.value_or(std::array<BYTE, 8>{
       VK_NUMPAD8, VK_NUMPAD9, VK_NUMPAD6, VK_NUMPAD3, VK_NUMPAD2, VK_NUMPAD1, VK_NUMPAD4, VK_NUMPAD7});
   for (int i = 0; i < 4; ++i) d[2 * i] = Down(keys, arrows[i]) ? 1 : 0;

@@ -28,6 +28,16 @@ std::vector<held_key_entry_t>& held_key_stack() {
   return stack;
 }
 
+std::vector<cursor_key_entry_t>& menu_cursor_key_stack() {
+  static std::vector<cursor_key_entry_t> stack;
+  return stack;
+}
+
+std::vector<cursor_key_entry_t>& pad_cursor_key_stack() {
+  static std::vector<cursor_key_entry_t> stack;
+  return stack;
+}
+
 bool hold_key_down() {
   const DIApplication* const input = DIApplication::Instance();
   if (!input) return false;

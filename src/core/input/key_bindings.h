@@ -1,5 +1,6 @@
-// The key configuration's direction keys, which the game data fills once its key configuration
-// is read; without them the input cursor reads the arrow keys and the numeric keypad.
+// The keypad directions of the key configuration, which the game data fills once its key
+// configuration is read; without them the input cursor reads the numeric keypad. Its four arrow
+// directions come from the top of the menu-cursor key stack (held_keys.h), else the arrow keys.
 #pragma once
 
 #include <array>
@@ -10,8 +11,6 @@
 namespace tovrane::input_info {
 
 struct key_bindings_t {
-  // Up, right, down, left from the last record of the first binding set, when one is configured.
-  std::optional<std::array<BYTE, 4>> arrows;
   // Directions 0 to 7 from the last record of the second binding set, when one is configured.
   std::optional<std::array<BYTE, 8>> keypad;
 };

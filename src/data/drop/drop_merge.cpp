@@ -71,6 +71,10 @@ bool drop_schedule_applies(const drop_record& record, const std::int32_t level) 
   return (level - low) % step == 0;
 }
 
+void drop_merged_records(const std::int32_t d, const std::function<void(const drop_record&)>& action) {
+  merge_walk(d, [](std::int32_t) { return true; }, action);
+}
+
 void drop_weighted_specials(std::int32_t level, std::int32_t d, weighted_id_list& out) { weighted(level, d, is_special, out); }
 void drop_weighted_items(std::int32_t level, std::int32_t d, weighted_id_list& out) { weighted(level, d, is_item, out); }
 void drop_weighted_appends(std::int32_t level, std::int32_t d, weighted_id_list& out) { weighted(level, d, is_append, out); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "data/drop/drop_tables.h"
@@ -38,5 +39,9 @@ void drop_scheduled_appends(std::int32_t level, std::int32_t d, std::vector<std:
 void drop_scheduled_entries(std::int32_t level, std::int32_t d, std::int32_t selector, std::vector<std::int32_t>& out);
 
 bool drop_schedule_applies(const drop_record& record, std::int32_t level);
+
+// Every record of the merge in its order: the difficulty table's records enabled for the current
+// mode, then the mode table's records whose id the difficulty table did not give.
+void drop_merged_records(std::int32_t d, const std::function<void(const drop_record&)>& action);
 
 }  // namespace tovrane::data

@@ -50,13 +50,16 @@ struct floorinf_t : fld_record<160> {
   place_count_t place_count(int category) const {
     return field<place_count_t>(44 + 2 * static_cast<std::size_t>(category));
   }
-  // The counts of the floor's starting enemies, of its stops (pass 0 in the rooms, pass 1 in the
-  // passages) and of its traps.
-  place_count_t enemy_count() const { return field<place_count_t>(70); }
+  // The counts of the floor's traps, of its stops (pass 0 in the rooms, pass 1 in the passages)
+  // and of its starting enemies.
+  place_count_t trap_count() const { return field<place_count_t>(70); }
   place_count_t stop_count(int pass) const { return field<place_count_t>(72 + 2 * static_cast<std::size_t>(pass)); }
-  place_count_t trap_count() const { return field<place_count_t>(76); }
+  place_count_t enemy_count() const { return field<place_count_t>(76); }
   std::uint8_t mode_value_a() const { return bytes[84]; }
   std::uint8_t mode_value_b() const { return bytes[85]; }
+  // The chances (whole percents) of a fall leaving youkon or youriki, first and second column.
+  std::uint8_t youkon_percent(int column) const { return bytes[78 + static_cast<std::size_t>(column & 1)]; }
+  std::uint8_t youriki_percent(int column) const { return bytes[80 + static_cast<std::size_t>(column & 1)]; }
   float weight(int index) const { return field<float>(92 + 4 * static_cast<std::size_t>(index)); }
   void set_weight(int index, float value) { set_field<float>(92 + 4 * static_cast<std::size_t>(index), value); }
   std::uint8_t modify_flags() const { return bytes[156]; }
@@ -114,6 +117,15 @@ struct difficultyinf_t : fld_record<196> {
   // The chances of a floor's special and rare item, one per stage group.
   float special_item_chance(int group) const { return field<float>(124 + 4 * static_cast<std::size_t>(group)); }
   float rare_item_chance(int group) const { return field<float>(140 + 4 * static_cast<std::size_t>(group)); }
+  // The special items a reward lays out, one per stage group: the whole part is a count, the
+  // rest a chance of one more.
+  float special_reward_chance(int group) const { return field<float>(156 + 4 * static_cast<std::size_t>(group)); }
+  // What a floor of this difficulty shows from its start (the floor state's reveal byte): bit 0
+  // the whole radar, bit 1 the enemies, bit 2 the type-3 objects, bit 3 the items.
+  std::uint8_t reveal_flags() const { return bytes[172]; }
+  // The chances (percents) of a boss's fall leaving youkon or youriki, first and second column.
+  float boss_youkon_percent(int column) const { return field<float>(176 + 4 * static_cast<std::size_t>(column & 1)); }
+  float boss_youriki_percent(int column) const { return field<float>(184 + 4 * static_cast<std::size_t>(column & 1)); }
   std::uint8_t difficulty_flags() const { return bytes[192]; }
 
   // The threshold tables' values for a key; 0 without a match.

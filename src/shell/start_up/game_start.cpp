@@ -6,6 +6,7 @@
 #include "app/settings/volume_levels.h"
 #include "app/shell_state.h"
 #include "battle/hud/operation_guide.h"
+#include "battle/script/battle_install.h"
 #include "camp/panels/captions.h"
 #include "camp/panels/status_viewer.h"
 #include "camp/script/battle_functions.h"
@@ -214,6 +215,7 @@ bool StartGame() {
   frontend::install_title();
   frontend::install_staff_roll();
   dunsoke::install_effect_test_scene();
+  battle::install_battle_script_functions();
   camp::install_camp_system();
   camp::install_caption_strip();
   camp::install_status_panel();

@@ -13,12 +13,14 @@
 
 #include "battle/joining/initial_placement.h"
 #include "battle/logic/placement/placement_fixture.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/unit/lower.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/stratum/room_records.h"
+#include "presentation_rig/rig.h"
 #include "support/golden_text.h"
 
 namespace initial_placement_test {
@@ -75,8 +77,10 @@ FldRecord FloorRow(std::int32_t serial, std::int16_t number, std::array<std::pai
   for (std::size_t c = 0; c < items.size(); ++c) {
     record.Set<std::int8_t>(44 + 2 * c, items[c].first).Set<std::int8_t>(45 + 2 * c, items[c].second);
   }
+  // Enemies at 76, room stops at 72, passage stops at 74, traps at 70.
+  constexpr std::size_t offsets[] = {76, 72, 74, 70};
   for (std::size_t c = 0; c < counts.size(); ++c) {
-    record.Set<std::int8_t>(70 + 2 * c, counts[c].first).Set<std::int8_t>(71 + 2 * c, counts[c].second);
+    record.Set<std::int8_t>(offsets[c], counts[c].first).Set<std::int8_t>(offsets[c] + 1, counts[c].second);
   }
   record.Set(92, 3.0f).Set(96, 1.0f);
   return record;
@@ -116,8 +120,8 @@ class InitialPlacement : public placement_test::PlacementTest {
     WriteTable("btDroppednormal", test_support::Fld1(36, {
         Drop(kSpike, 100), Drop(kPit, 50), Drop(kAlarm, 100), Drop(kHerbs, 100), Drop(kRobe, 50), Drop(kAmulet, 100),
         Scheduled(kFixedScroll, 5), Drop(kRoomStop, 100), Drop(kWallStop, 100), Scheduled(kFixedStop, 5)}));
-    // The stage's field settings switch every stop kind on.
-    WriteTable("btField", test_support::Fld1(44, {FldRecord(44).Set<std::uint8_t>(42, 0xFF)}));
+    // The stage's field settings switch no stop kind off.
+    WriteTable("btField", test_support::Fld1(44, {FldRecord(44).Set<std::uint8_t>(42, 0x00)}));
     ForgetFieldRecords();
     WriteTable("btCapture", test_support::Fld1(32, {FldRecord(32).Set(0, kGoblin).Set(4, kGoblin)}));
     tovrane::data::test::set_game_mode_state({});
@@ -252,6 +256,50 @@ TEST_F(InitialPlacement, TheAttemptLimitStopsACrowdedFloor) {
   EXPECT_LT(Enemies().size(), 13u);
 
   EXPECT_GT(Enemies().size(), 0u);
+}
+
+TEST_F(InitialPlacement, AGuardWithAHoldPassiveStartsHeldOnlyWithItsActorCommand) {
+  constexpr std::int32_t kHeld = 0x24000019;
+  // The goblin's kind-84 chance is 1; the condition is the passives of its grant.
+  WriteTable("btPassive", test_support::Fld1(48, {FldRecord(48).Set(0, kGoblin).Set(12, 84).Set(32, 1.0f),
+                                                 FldRecord(48).Set(0, kHeld).Set(12, 5)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  WriteTable("btCondition", test_support::Fld1(54, {FldRecord(54).Set(0, kHeld)}));
+  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+
+  ASSERT_TRUE(system.add_initial_enemies(0, 4));
+  for (const auto& enemy : Enemies()) EXPECT_FALSE(enemy->has_condition(kHeld)) << "no actor command, no held start";
+  system.units.clear();
+
+  presentation_rig::rig_t rig;
+  system.interface = std::make_unique<tovrane::Interface::interface_t>(rig.make_interface());
+  ASSERT_TRUE(system.add_initial_enemies(1, 4));
+  std::size_t held = 0;
+  for (const auto& enemy : Enemies()) {
+    const bool goblin = enemy->info->id() == kGoblin;
+    const bool mutant = (enemy->type & 0x800u) != 0;
+    EXPECT_EQ(enemy->has_condition(kHeld), goblin && !mutant) << "the goblin's chance is 1; a mutant never starts held";
+    held += enemy->has_condition(kHeld) ? 1 : 0;
+  }
+  EXPECT_GE(held, 1u);
+  rig.run(1.0);  // the report, the refresh and the footer play after each actor command
+  system.interface.reset();
+}
+
+TEST_F(InitialPlacement, AFieldRecordsSetBitLeavesItsStopKindOut) {
+  struct switch_case_t {
+    std::uint8_t bits;
+    std::size_t walls_at_most, fixed;
+  };
+  for (const switch_case_t c : {switch_case_t{0x02, 0, 1}, switch_case_t{0x01, 99, 0}}) {
+    ClearFloorObjects();
+    system.units.clear();
+    WriteTable("btField", test_support::Fld1(44, {FldRecord(44).Set<std::uint8_t>(42, c.bits)}));
+    ForgetFieldRecords();
+    system.add_initial_stops();
+    EXPECT_LE(Lying(kWallStop), c.walls_at_most) << "bits " << int{c.bits};
+    EXPECT_EQ(Lying(kFixedStop), c.fixed) << "bits " << int{c.bits};
+  }
 }
 
 TEST(MutantChance, GoesOverTheFloorLevelAndTheMutantsMade) {

@@ -251,6 +251,11 @@ class RecordingPresentation : public presentation_services_t {
     return Command("popup gain " + std::to_string(item_word) + " at " + Position(position));
   }
   command_t popup(const tovrane::horizontal_t<int>& position) override { return Command("popup at " + Position(position)); }
+  command_t update_markers(const std::set<std::int32_t>& units) override {
+    std::string text = "markers";
+    for (const std::int32_t unit : units) text += " " + Id(unit);
+    return Command(text);
+  }
   std::weak_ptr<void const> open_message_window(const chain_t& chain, const std::u16string& title,
                                                 const std::u16string& text, std::function<void()> on_close) override {
     const auto* on = static_cast<const chain_record_t*>(chain.get());

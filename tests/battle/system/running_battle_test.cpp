@@ -17,6 +17,8 @@
 #include "battle/system/running_battle.h"
 #include "battle/turn/turn_fixture.h"
 #include "core/input/held_keys.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
@@ -188,16 +190,30 @@ TEST_F(RunningBattle, StepSequenceAndLockedReadinessAreFalseOnceTheBattleEnded) 
   EXPECT_FALSE(main_t::input_ready_locked(system.main));
 }
 
-TEST_F(RunningBattle, ReleasingTheKeyStacksErasesTheBattlesHeldKeyEntry) {
-  auto& stack = tovrane::input_info::held_key_stack();
-  const auto saved = stack;
-  stack = {{1, nullptr}, {2, nullptr}, {4, nullptr}};
+TEST_F(RunningBattle, ReleasingTheKeyStacksErasesTheBattlesEntriesFromAllThree) {
+  auto& held = tovrane::input_info::held_key_stack();
+  auto& menu = tovrane::input_info::menu_cursor_key_stack();
+  auto& pad = tovrane::input_info::pad_cursor_key_stack();
+  const auto saved_held = held;
+  const auto saved_menu = menu;
+  const auto saved_pad = pad;
+  held = {{1, nullptr}, {2, nullptr}, {4, nullptr}};
+  menu = {{3, nullptr}, {5, nullptr}};
+  pad = {{6, nullptr}};
   main->key_ids = {2, 5, 6};
   main->release_key_stacks();
-  EXPECT_EQ(stack.size(), 2u);
-  EXPECT_EQ(stack[1].id, 4);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[1].id, 4);
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_EQ(menu[0].id, 3);
+  EXPECT_TRUE(pad.empty());
   EXPECT_EQ(main->key_ids, (std::array<std::int32_t, 3>{0, 0, 0}));
-  stack = saved;
+  main->release_key_stacks();  // released twice: nothing more goes
+  EXPECT_EQ(held.size(), 2u);
+  EXPECT_EQ(menu.size(), 1u);
+  held = saved_held;
+  menu = saved_menu;
+  pad = saved_pad;
 }
 
 // ---- The start of the floor ----
@@ -278,6 +294,95 @@ TEST_F(RunningBattle, TheNoResultFlagFollowsTheLatestResult) {
   main->update_waiting(true);
   EXPECT_FALSE(main->no_result);
   SetResult(-1);
+}
+
+// ---- The floor-start voice ----
+
+class FloorStartVoice : public RunningBattle {
+ protected:
+  // The unit reads from now on a copy of its record whose byte 70 says it has voice lines.
+  void Speaks(tovrane::battle::unit::unit_t& unit) {
+    records_.push_back(std::make_unique<tovrane::info::unitinf_t>(*unit.info));
+    records_.back()->bytes[70] |= 0x20;
+    unit.info = records_.back().get();
+  }
+  // The voice requests handed to the sound player, one list per call.
+  std::vector<std::vector<std::uint32_t>> VoiceSpeakers() const {
+    std::vector<std::vector<std::uint32_t>> calls;
+    for (const auto& play : sounds_->plays) {
+      if (play.voices.empty()) continue;
+      std::vector<std::uint32_t>& speakers = calls.emplace_back();
+      for (const auto& voice : play.voices) {
+        EXPECT_EQ(voice.id, 1u);  // the entry line
+        speakers.push_back(voice.speaker);
+      }
+    }
+    return calls;
+  }
+  // Waiting closes (a chain runs) and opens again.
+  void Reopen() {
+    presentation.busy = true;
+    main->update_waiting(true);
+    presentation.busy = false;
+    main->update_waiting(true);
+    ASSERT_TRUE(main->input_open);
+  }
+  static const tovrane::data::floor_state_t& Dungeon() {
+    return tovrane::data::floor_state(tovrane::data::battle_state());
+  }
+
+  std::vector<std::unique_ptr<tovrane::info::unitinf_t>> records_;
+};
+
+TEST_F(FloorStartVoice, OnAnUnheardBossFloorOneOfTheBossesSpeaksOnce) {
+  system.floor_mode.layout_key = tovrane::battle::with_floor_type(0, tovrane::battle::floor_boss);
+  system.floor_mode.serial = 77;
+  auto boss = MakeEnemy(1, unit_test::kEnemy, 0x200);
+  auto minion = MakeEnemy(1, unit_test::kEnemy, 0x100);
+  auto silent_boss = MakeEnemy(1, unit_test::kEnemy, 0x200);  // its record has no voice lines
+  Speaks(*boss);
+  Speaks(*minion);
+  Speaks(*player);
+  main->update_waiting(true);
+  ASSERT_TRUE(main->input_open);
+  EXPECT_EQ(VoiceSpeakers(), (std::vector<std::vector<std::uint32_t>>{{unit_test::kEnemy}}));
+  EXPECT_FALSE(system.floor_voice_pending);
+  EXPECT_EQ(tovrane::data::voiced_boss_floor(Dungeon()), 77);
+  EXPECT_TRUE(tovrane::data::party_entry_voice_due(Dungeon()));  // still due on the next floor
+  Reopen();
+  EXPECT_EQ(VoiceSpeakers().size(), 1u);
+
+  // Back on the same boss floor (a reload): the bosses were heard, the party speaks.
+  system.floor_voice_pending = true;
+  Reopen();
+  EXPECT_EQ(VoiceSpeakers(), (std::vector<std::vector<std::uint32_t>>{{unit_test::kEnemy}, {unit_test::kHero}}));
+}
+
+TEST_F(FloorStartVoice, ElsewhereThePartySpeaksWhileItsEntryLineIsDue) {
+  auto ally = MakeAlly(1);
+  auto enemy = MakeEnemy(1);
+  Speaks(*player);
+  Speaks(*ally);
+  Speaks(*enemy);
+  main->update_waiting(true);
+  ASSERT_TRUE(main->input_open);
+  EXPECT_EQ(VoiceSpeakers(),
+            (std::vector<std::vector<std::uint32_t>>{{unit_test::kHero, unit_test::kAlly}}));
+  EXPECT_FALSE(tovrane::data::party_entry_voice_due(Dungeon()));
+  // The next floor: the line was heard.
+  system.floor_voice_pending = true;
+  Reopen();
+  EXPECT_EQ(VoiceSpeakers().size(), 1u);
+  EXPECT_FALSE(system.floor_voice_pending);
+}
+
+TEST_F(FloorStartVoice, NothingSpeaksOnceTheFloorsVoiceWasHandled) {
+  Speaks(*player);
+  system.floor_voice_pending = false;
+  main->update_waiting(true);
+  ASSERT_TRUE(main->input_open);
+  EXPECT_TRUE(VoiceSpeakers().empty());
+  EXPECT_TRUE(tovrane::data::party_entry_voice_due(Dungeon()));
 }
 
 // ---- The battle end events ----

@@ -55,6 +55,8 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   bool pad_button_pressed(int index) override { return pad.contains(index); }
   bool mouse_held(int button) override { return held_buttons.contains(button); }
   bool mouse_pressed(int button) override { return pressed_buttons.contains(button); }
+  bool mouse_released(int button) override { return released_buttons.contains(button); }
+  bool key_pressed(std::uint8_t virtual_key) override { return pressed_keys.contains(virtual_key); }
   void require_release() override { ++release_requests; }
 
   // A press of the role on the device this frame.
@@ -65,7 +67,8 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   std::map<std::pair<key_role, int>, key_state_t> states;
   std::set<std::pair<key_role, int>> bindings;
   std::set<int> pad;
-  std::set<int> held_buttons, pressed_buttons;
+  std::set<int> held_buttons, pressed_buttons, released_buttons;
+  std::set<int> pressed_keys;  // virtual-key codes that went down this poll
   bool captured = false;
   int mode = 0;
   std::vector<std::pair<key_role, int>> polls;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/held_keys.h"
 #include "core/input/key_bindings.h"
 #include "platform/input/keyboard.h"
 #include "support/test_names.h"
@@ -104,15 +105,22 @@ TEST(DirectionTiming, AFirstPressThenHeldThenARepeatWhenDue) {
   EXPECT_FLOAT_EQ(tracker.angle, 0.0f);
 }
 
-TEST(DirectionBindings, ConfiguredKeysReplaceTheArrows) {
-  tovrane::input_info::key_bindings().arrows = std::array<BYTE, 4>{'W', 'D', 'S', 'A'};
+TEST(DirectionBindings, TheTopOfTheMenuCursorStackReplacesTheArrows) {
+  auto& stack = tovrane::input_info::menu_cursor_key_stack();
+  const tovrane::input_info::cursor_keys_t wasd{'W', 'D', 'S', 'A'}, ijkl{'I', 'L', 'K', 'J'};
+  const std::int32_t below = tovrane::input_info::push_key_entry(stack, &ijkl);
+  const std::int32_t top = tovrane::input_info::push_key_entry(stack, &wasd);
   BYTE keys[256] = {};
   keys['D'] = 0x80;
   keys[VK_UP] = 0x80;
+  keys['I'] = 0x80;
   const auto directions = tovrane::input_info::read_key_directions(keys);
-  tovrane::input_info::key_bindings() = {};
+  EXPECT_TRUE(tovrane::input_info::erase_key_entry(stack, top));
+  EXPECT_TRUE(tovrane::input_info::erase_key_entry(stack, below));
+  EXPECT_FALSE(tovrane::input_info::erase_key_entry(stack, below));
   EXPECT_EQ(directions[0], 0);
-  EXPECT_EQ(directions[2], 1);
+  EXPECT_EQ(directions[2], 1);  // 'I' is up only for the entry below
+  EXPECT_EQ(tovrane::input_info::read_key_directions(keys)[0], 1);  // the arrow keys again
 }
 
 }  // namespace

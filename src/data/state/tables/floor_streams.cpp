@@ -16,7 +16,7 @@ constexpr std::uint32_t S::*kStreamFields[floor_stream_count] = {
     &S::gen_a,  &S::gen_b,  &S::seed_c, &S::seed_d, &S::seed_e, &S::seed_f, &S::seed_g,
     &S::seed_h, &S::seed_i, &S::seed_j, &S::seed_k, &S::seed_l, &S::seed_m, &S::seed_n,
     &S::seed_o, &S::seed_p, &S::seed_q, &S::seed_r, &S::seed_s, &S::seed_t, &S::seed_u,
-    &S::seed_v, &S::seed_w, &S::seed_x, &S::seed_y, &S::seed_z, &S::seed_ab};
+    &S::seed_v, &S::seed_w, &S::seed_x, &S::seed_y, &S::seed_z, &S::seed_ab, &S::seed_b};
 
 }  // namespace
 

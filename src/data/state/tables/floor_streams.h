@@ -4,7 +4,7 @@
 // when it is drawn. Generators A and B are the two that every load stirs. The on-hit generators
 // are the record's two optional generators (unset until first seeded).
 //
-// Free fields: `seed_a` and `seed_b` are stored and not drawn by any rule.
+// Free field: `seed_a` is stored and not drawn by any rule.
 //
 // A reference stays valid until the record is replaced (a load, a reset); take it again after.
 // Main thread only.
@@ -50,8 +50,9 @@ enum class floor_stream : std::uint8_t {
   placement,         // seed_y
   sweets,            // seed_z
   identify_trial,    // seed_ab: the data bridge's identify-all trial
+  youkon,            // seed_b: the youkon a fall leaves
 };
-inline constexpr std::size_t floor_stream_count = static_cast<std::size_t>(floor_stream::identify_trial) + 1;
+inline constexpr std::size_t floor_stream_count = static_cast<std::size_t>(floor_stream::youkon) + 1;
 
 // The stored field a stream lives in.
 std::uint32_t floor_state_t::*floor_stream_field(floor_stream stream);
@@ -91,6 +92,7 @@ inline floor_stream_t& theft_stream() { return floor_stream_for_change(floor_str
 inline floor_stream_t& placement_stream() { return floor_stream_for_change(floor_stream::placement); }
 inline floor_stream_t& sweets_stream() { return floor_stream_for_change(floor_stream::sweets); }
 inline floor_stream_t& identify_trial_stream() { return floor_stream_for_change(floor_stream::identify_trial); }
+inline floor_stream_t& youkon_stream() { return floor_stream_for_change(floor_stream::youkon); }
 
 // The on-hit generator of hit targets of the party (`party` true) or of the others; unset until
 // its first seeding, taken for change.

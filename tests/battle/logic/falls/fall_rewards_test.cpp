@@ -188,6 +188,8 @@ TEST_F(FallsTest, ABossGivesYourikiToEveryValetKindThatIsNotDpBound) {
   rank.set_field<std::int8_t>(84, 3);
   rank.set_field<std::int8_t>(85, 5);
   system.reference_floors.reward = &rank;
+  system.reference_floors.drop = &rank;
+  difficulty.set_field<float>(184, 100.0f);  // a boss-class fall always leaves youriki
   auto boss = MakeEnemy(1, falls_test::kWorth3, 0x200);
   logic::award_youriki(system, *boss, false, RecordingSinks());
   EXPECT_EQ(reports, (std::vector<std::string>{"youriki 20 10"}));
@@ -200,6 +202,9 @@ TEST_F(FallsTest, AnOrdinaryFoeGivesYourikiToTheLivingChain) {
   data::add_valet(unit_test::kAlly, 1);
   auto ally = MakeAlly(1);
   auto enemy = MakeEnemy(1, falls_test::kWorth3);
+  tovrane::info::floorinf_t chances{};
+  chances.set_field<std::uint8_t>(80, 100);  // an ordinary fall always leaves youriki
+  system.reference_floors.drop = &chances;
   logic::award_youriki(system, *enemy, false, RecordingSinks());
   EXPECT_EQ(reports, (std::vector<std::string>{"youriki 20 1"}));  // no stage rank record: 1
   EXPECT_EQ(data::valet_youriki(unit_test::kAlly), 1);

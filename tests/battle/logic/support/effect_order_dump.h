@@ -88,6 +88,11 @@ inline std::string dump_effect_suborder(const act::suborder_t& suborder) {
   if (const auto* o = dynamic_cast<const act::update_marker_t*>(&suborder)) {
     return line_t("update_marker_t").flag(o->set_mode).num(o->mode).flag(o->refresh).real(o->delay).str();
   }
+  if (const auto* o = dynamic_cast<const act::add_actor_t*>(&suborder)) {
+    return line_t("add_actor_t").num(o->unit).num(o->x).num(o->y).num(o->facing).real(o->hp).real(o->hp_max)
+        .list(o->conditions).num(static_cast<long long>(o->extra.size())).num(o->appearance).num(o->flags)
+        .num(static_cast<long long>(o->held_list.size())).weak(o->owner).str();
+  }
   return dump_suborder(suborder);
 }
 

@@ -38,7 +38,7 @@ TEST_F(FloorStreams, EveryNamedStreamHasAFieldOfItsOwnAndAAndBAreTheStirredPair)
     EXPECT_TRUE(fields.insert(&(probe.*data::floor_stream_field(static_cast<floor_stream>(i)))).second) << "stream " << i;
   }
   EXPECT_FALSE(fields.contains(&probe.seed_a));
-  EXPECT_FALSE(fields.contains(&probe.seed_b));
+  EXPECT_TRUE(fields.contains(&probe.seed_b)) << "the youkon stream";
   const struct {
     data::floor_stream_t& (*accessor)();
     std::uint32_t data::floor_state_t::*field;
@@ -54,7 +54,7 @@ TEST_F(FloorStreams, EveryNamedStreamHasAFieldOfItsOwnAndAAndBAreTheStirredPair)
       {data::item_order_stream, &data::floor_state_t::seed_u},  {data::combine_stream, &data::floor_state_t::seed_v},
       {data::summon_stream, &data::floor_state_t::seed_w},      {data::theft_stream, &data::floor_state_t::seed_x},
       {data::placement_stream, &data::floor_state_t::seed_y},   {data::sweets_stream, &data::floor_state_t::seed_z},
-      {data::identify_trial_stream, &data::floor_state_t::seed_ab}};
+      {data::identify_trial_stream, &data::floor_state_t::seed_ab}, {data::youkon_stream, &data::floor_state_t::seed_b}};
   for (const auto& row : kTable) {
     data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
     state.*row.field = 0x1234567u;

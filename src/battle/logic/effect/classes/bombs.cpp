@@ -151,7 +151,8 @@ bool take_bomb_t::before_compute(const snapshot_list_t&) {
   }
 
   const wstring_t line = bombs_line(thrower, *kind);
-  if (present_called_units(bombs, true, 0, false, token)) make_show_log4(*act, line);
+  // The battle system made each bomb's figure, hidden until the throw lets go of the token.
+  if (present_called_units(bombs, true, 0, false, token, true)) make_show_log4(*act, line);
   return true;
 }
 

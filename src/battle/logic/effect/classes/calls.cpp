@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/act/suborders/suborders.h"
+#include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/logic/effect/classes/call_steps.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr std::uint32_t record_id_flag = 0x800000u;
 constexpr std::int32_t no_limit = 0x7FFFFFFF;
 constexpr std::int32_t hidden_figure_mode = 4;
+constexpr std::int32_t reinforcement_reaction = 13;
+constexpr std::int32_t spawn_option = 1;  // the spawner's unused value
 
 using unit_list = std::vector<std::shared_ptr<unit::unit_t>>;
 using kind_list = std::vector<const info::unitinf_t*>;
@@ -104,7 +107,8 @@ std::int32_t call_level(const system_t& system, const std::int32_t base, const f
 }  // namespace
 
 bool base_call_t::present_called_units(const unit_list& units, const bool keep_turn_state, const std::int32_t mode,
-                                       const bool show, const std::shared_ptr<std::int32_t>& hold_token) {
+                                       const bool show, const std::shared_ptr<std::int32_t>& hold_token,
+                                       const bool figures_made) {
   if (units.empty()) return false;
   const std::map<std::int32_t, std::weak_ptr<void>> hidden = refresh_called_units_view(*system, *act, units);
   for (const std::shared_ptr<unit::unit_t>& unit : units) {
@@ -113,20 +117,38 @@ bool base_call_t::present_called_units(const unit_list& units, const bool keep_t
       if (!keep_turn_state) controller.turn_flags.fill(true);
       controller.summoned = true;
     }
-    const auto token = hidden.find(unit->id);
-    const bool starts_hidden = token != hidden.end() && !token->second.expired();
-    std::unique_ptr<act::add_actor_t> actor =
-        make_add_actor(unit, static_cast<gameid::UNIT_ID>(unit->id), unit->hp_now(), unit->max_hp(),
-                       sorted_icon_conditions(*unit), passive_marks(*unit),
-                       starts_hidden ? hidden_figure_mode : mode, show ? 1 : 0, hold_token);
-    if (actor) {
-      if (token != hidden.end()) actor->owner = token->second;
-      act->suborders.push_back(std::move(actor));
+    bool presented = figures_made;
+    if (!figures_made) {
+      const auto token = hidden.find(unit->id);
+      const bool starts_hidden = token != hidden.end() && !token->second.expired();
+      std::unique_ptr<act::add_actor_t> actor =
+          make_add_actor(unit, static_cast<gameid::UNIT_ID>(unit->id), unit->hp_now(), unit->max_hp(),
+                         sorted_icon_conditions(*unit), passive_marks(*unit),
+                         starts_hidden ? hidden_figure_mode : mode, show ? 1 : 0, hold_token);
+      if (actor) {
+        if (token != hidden.end()) actor->owner = token->second;
+        act->suborders.push_back(std::move(actor));
+        presented = true;
+      }
+    }
+    if (presented) {
       if (!act->called_kinds) act->called_kinds = std::make_unique<std::vector<std::int32_t>>();
       act->called_kinds->push_back(unit->info != nullptr ? unit->info->id() : 0);
     }
     queue_moved_unit(*unit);
   }
+  return true;
+}
+
+bool call_t::apply_to_target(act::subject_t& subject, status_snapshot_t& target) {
+  if (subject.result < 2 || !callable_target(*target.unit)) return false;
+  const wstring_t line = compose_bt_line(called_units_text);
+  const h_rect_t<int> area = target.unit->area();
+  unit_list called;
+  system->spawn_enemies(called, {area.left, area.top}, target.unit->dir, params->field<std::int32_t>(0x00),
+                        spawn_option, false, params->field<float>(0x14));
+  if (present_called_units(called, params->field<std::int32_t>(0x04) != 0, 1, true, nullptr)) make_show_log4(*act, line);
+  if (context != nullptr && context->source_info != nullptr) subject.voices.push_back(reinforcement_reaction);
   return true;
 }
 

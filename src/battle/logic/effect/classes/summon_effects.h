@@ -38,14 +38,20 @@ class base_call_t : public action_t {
   // Makes the called units known: the player's view of each (within the view margin the player's
   // controller keeps while its view is limited), their controllers' turn state (kept, or spent
   // for this turn) and summoned mark, one figure each (hidden while the view hides the unit) with
-  // the act order's called kinds, and the moved-unit list. False for no units.
+  // the act order's called kinds, and the moved-unit list. False for no units. Units whose
+  // figures the battle system already made (`figures_made`) get no second figure.
   bool present_called_units(const std::vector<std::shared_ptr<unit::unit_t>>& units, bool keep_turn_state,
-                            std::int32_t mode, bool show, const std::shared_ptr<std::int32_t>& hold_token);
+                            std::int32_t mode, bool show, const std::shared_ptr<std::int32_t>& hold_token,
+                            bool figures_made = false);
 };
 
+// Reinforcements of the floor's races called next to the target.
 class call_t : public base_call_t {
  public:
   using base_call_t::base_call_t;
+  bool apply_to_target(act::subject_t& subject, status_snapshot_t& target) override;
+
+  const effect_params_t* params = params_of(record);
 };
 
 // Units of one kind, of the floor's races or of the skill's "deliverable" stages, placed around

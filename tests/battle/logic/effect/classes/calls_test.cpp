@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/unit/enemy_unit.h"
+#include "data/config/bt_config.h"
 #include "data/config/bt_param.h"
 #include "data/drop/game_mode.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/floor_streams.h"
 #include "data/state/tables/floor_summons.h"
+#include "battle/logic/support/effect_order_dump.h"
+#include "support/golden_text.h"
 #include "support/tagged_document.h"
 
 namespace calls_test {
@@ -104,6 +108,46 @@ class Calls : public effect_test::EffectTest {
   }
   void Forget(std::int32_t kind) {
     for (const auto& u : OfKind(kind)) system.units.erase(u->id);
+  }
+  // The skill's "deliverable" stages, one kind each, under the row id `id`.
+  void DeliverableStages(std::int32_t id, const std::vector<std::int32_t>& kinds) {
+    test_support::TaggedDocument param = test_support::TaggedDocument::Object();
+    param.Key(std::to_string(id)).OpenObject().Key("deliverable").OpenArray();
+    for (const std::int32_t kind : kinds) param.OpenObject().Key("5").Signed(kind).Close();
+    param.Close().Close();
+    WriteLoose("data/btParam.dat", param.Bytes());
+    tovrane::btparam_unload();
+  }
+  std::size_t FigureCount() const {
+    return static_cast<std::size_t>(std::ranges::count_if(act_order.suborders, [](const auto& suborder) {
+      return dynamic_cast<const act::add_actor_t*>(suborder.get()) != nullptr;
+    }));
+  }
+  bool Bombs(const info::skillinf_t& row) {
+    auto by = Snap(caller);
+    logic::snapshot_list_t none;
+    return Effect<logic::take_bomb_t>(row, *by)->before_compute(none);
+  }
+  // The called units (kind, cell, facing, level) in id order, then the act order's sub-orders
+  // and throw entries.
+  std::string Dump() const {
+    std::string out;
+    for (const auto& [id, u] : system.units) {
+      if (u == player || u == ally || u == caller || u->info == nullptr) continue;
+      out += order_dump::line_t("unit").num(id).num(u->info->id()).num(u->area().left).num(u->area().top).num(u->dir)
+                 .num(u->level()).str();
+    }
+    out += order_dump::dump_effect_suborders(act_order);
+    if (act_order.called_kinds) out += order_dump::line_t("called_kinds").list(*act_order.called_kinds).str();
+    if (act_order.fall_record) {
+      out += order_dump::line_t("fall_record").real(act_order.fall_record->centre.x)
+                 .real(act_order.fall_record->centre.y).str();
+      for (const auto& entry : act_order.fall_record->entries) {
+        out += order_dump::line_t("  entry").num(entry.unit).num(entry.cell.x).num(entry.cell.y).num(entry.late)
+                   .num(entry.high).weak(entry.wait_for).shared(entry.held).str();
+      }
+    }
+    return out;
   }
 
   test_support::GridGlobalsGuard globals_;
@@ -290,6 +334,142 @@ TEST_F(Calls, AMissingBombKindStillAnswersTrueAndTheJudgeCountsInertEnemies) {
   Forget(kBomb);
   MakeEnemy(1, kBomb);
   EXPECT_EQ(logic::judge_take_bomb(*caller, *player, judged, 0), 0);
+}
+
+TEST_F(Calls, AReinforcementCallBringsTheFloorsRacesNextToTheTarget) {
+  OnlyRace(kImp);
+  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
+  tovrane::btconfig_unload();
+  const auto& row = Row(13, {{0x20, 2}, {0x24, 0}}, {{0x34, 0.0f}});
+  request.source_info = tovrane::info::unitinf_find(kImp);
+  auto by = Snap(caller);
+  auto on = Snap(player);
+  act::subject_t subject = Subject(*player);
+  ASSERT_TRUE(Effect<logic::call_t>(row, *by)->apply_to_target(subject, *on));
+  const auto made = OfKind(kImp);
+  ASSERT_EQ(made.size(), 2u);
+  for (const auto& u : made) {
+    EXPECT_LE(std::max(std::abs(u->area().left - 3), std::abs(u->area().top - 4)), 2);
+    for (const auto& [id, other] : system.units) {  // never on another unit
+      if (other == u) continue;
+      EXPECT_FALSE(u->area().left == other->area().left && u->area().top == other->area().top);
+    }
+    const logic::ai_t& controller = logic::get_ai(static_cast<unit::npc_unit_t&>(*u));
+    EXPECT_TRUE(controller.summoned);
+    EXPECT_TRUE(std::ranges::all_of(controller.turn_flags, [](bool spent) { return spent; }));
+  }
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"More come!"}));
+  EXPECT_EQ(FigureCount(), 2u);
+  EXPECT_EQ(subject.voices, (std::vector<std::int32_t>{13}));
+
+  // An excluded target calls nobody.
+  Forget(kImp);
+  act_order.suborders.clear();
+  EXPECT_FALSE(Apply<logic::call_t>(row, 1));
+  EXPECT_TRUE(OfKind(kImp).empty());
+  EXPECT_TRUE(act_order.suborders.empty());
+}
+
+TEST_F(Calls, ACallKeepsTheTurnStateWhenTheRowAsksAndAnswersTrueWithNobodyPlaced) {
+  OnlyRace(kImp);
+  Config({{3, 50}, {4, 60}, {95, 10.5}});  // ten living enemies a room
+  tovrane::btconfig_unload();
+  ASSERT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 1}, {0x24, 1}})));
+  ASSERT_EQ(OfKind(kImp).size(), 1u);
+  const logic::ai_t& controller = logic::get_ai(static_cast<unit::npc_unit_t&>(*OfKind(kImp)[0]));
+  EXPECT_TRUE(std::ranges::none_of(controller.turn_flags, [](bool spent) { return spent; }));
+  EXPECT_TRUE(controller.summoned);
+
+  Forget(kImp);
+  act_order.suborders.clear();
+  EXPECT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 0}})));
+  EXPECT_TRUE(OfKind(kImp).empty());
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Calls, TheDeliverableStagesInTurnGiveOneKindEachThenTheLast) {
+  DeliverableStages(92, {kImp, effect_test::kQuiet, effect_test::kHealer});
+  rows_.push_back(SkillRow(92 | 0x800000, 41).Set(0x20, -2).Set(0x24, 4).Set(0x28, 5).Set(0x30, 1).Set(0x34, 1.0f).Row());
+  logic::ai_t& controller = logic::get_ai(*caller);
+  tovrane::Xorshift::xorshift_t<64> expected = controller.randoms[0];
+  expected.next();
+  ASSERT_TRUE(Apply<logic::e_summon_t>(rows_.back()));
+  ASSERT_TRUE(act_order.called_kinds);
+  EXPECT_EQ(*act_order.called_kinds, (std::vector<std::int32_t>{kImp, effect_test::kQuiet, effect_test::kHealer,
+                                                                effect_test::kHealer, effect_test::kHealer}));
+  EXPECT_EQ(controller.randoms[0].state(), expected.state());  // one step per use
+  EXPECT_EQ(controller.summon_count, 1u);
+  tovrane::btparam_unload();
+}
+
+TEST_F(Calls, BombsShowTheFigureTheBattleSystemMadeOnce) {
+  ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}})));
+  ASSERT_EQ(OfKind(kBomb).size(), 2u);
+  EXPECT_EQ(FigureCount(), 0u);  // the throw carries the figures made with the bombs
+  ASSERT_TRUE(act_order.called_kinds);
+  EXPECT_EQ(*act_order.called_kinds, (std::vector<std::int32_t>{kBomb, kBomb}));
+  ASSERT_TRUE(act_order.fall_record);
+  ASSERT_EQ(act_order.fall_record->entries.size(), 2u);
+  EXPECT_TRUE(act_order.fall_record->entries[0].held);
+  EXPECT_EQ(act_order.fall_record->entries[0].held, act_order.fall_record->entries[1].held);  // one hold token
+}
+
+TEST_F(Calls, TheNearDistanceMakesTheNearCellsOneGroup) {
+  for (const std::int32_t near : {0, 3}) {
+    std::set<std::int32_t> distances;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+      Forget(kBomb);
+      data::floor_stream_for_change(data::floor_stream::placement).set_state(seed * 0x9E3779B9u);
+      ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 1}, {0x28, 1}, {0x30, near}})));
+      ASSERT_EQ(OfKind(kBomb).size(), 1u);
+      const auto cell = CellsOf(kBomb)[0];
+      distances.insert(std::max(std::abs(cell.x - 8), std::abs(cell.y - 5)));
+    }
+    if (near == 0) {
+      EXPECT_EQ(distances, (std::set<std::int32_t>{1}));
+    } else {
+      EXPECT_TRUE(distances.contains(2) || distances.contains(3));
+      EXPECT_LE(*distances.rbegin(), 3);
+    }
+  }
+}
+
+TEST_F(Calls, TheSecondBombKeepsOffTheFirstUntilOnlyItsNeighboursRemain) {
+  for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+    Forget(kBomb);
+    data::floor_stream_for_change(data::floor_stream::placement).set_state(seed * 0x85EBCA6Bu);
+    ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}, {0x30, 2}})));
+    const auto cells = CellsOf(kBomb);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_GT(std::max(std::abs(cells[0].x - cells[1].x), std::abs(cells[0].y - cells[1].y)), 1) << seed;
+  }
+  // Two open cells side by side: the second bomb takes its last pick next to the first.
+  ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"####", "#11#", "####"}));
+  Forget(kBomb);
+  ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}, {0x30, 20}})));
+  EXPECT_EQ(OfKind(kBomb).size(), 2u);
+}
+
+TEST_F(Calls, TheBossSummonsJudgeScalesTheChanceByTheOrdinaryEnemies) {
+  // Bytes: count 3, limit 5, scale 4 (word 0x24); the caller and one more: two ordinary enemies.
+  MakeEnemy(1);
+  const auto judge = [this](float low, float high) {
+    return logic::judge_z_summon(*caller, *player, Row(77, {{0x24, 0x04000503}}, {{0x34, low}, {0x38, high}}), 0);
+  };
+  EXPECT_EQ(judge(-1.0f, 1.0f), 2);  // the midpoint 0 fails
+  EXPECT_EQ(judge(1.0f, -1.0f), 2);
+  EXPECT_EQ(judge(0.0f, 2.0f), 0);   // the midpoint 1 holds
+  Forget(unit_test::kEnemy);
+  EXPECT_EQ(logic::judge_z_summon(*player, *player, Row(77, {{0x24, 0x04000503}}, {{0x38, 1.0f}}), 0), 0);
+}
+
+TEST_F(Calls, CallsAndBombsDumpAsTheGolden) {
+  OnlyRace(kImp);
+  ASSERT_TRUE(Apply<logic::e_summon_t>(Row(41, {{0x20, kImp}, {0x24, 4}, {0x28, 3}, {0x30, 1}}, {{0x34, 1.0f}})));
+  ASSERT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 2}})));
+  ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}, {0x30, 2}})));
+  const std::string dump = Dump();
+  EXPECT_TRUE(test_support::MatchesGoldenText(dump, "battle/logic/effect/classes/calls.txt"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "../capture/capture_fixture.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/unit/valet_unit.h"
+#include "data/config/bt_param.h"
 #include "data/random/uniform_shuffle.h"
 #include "data/state/tables/floor_summons.h"
 
@@ -79,6 +80,40 @@ TEST_F(SummonsTest, TheChosenValetReplacesTheAlliesAndBecomesTheOnlyTarget) {
   EXPECT_EQ(TargetValets(), (std::vector<std::int32_t>{kCaught}));
   EXPECT_EQ(act_order.focus_area, targets[0]->unit->area());
   EXPECT_EQ(AllLines(), (std::vector<std::string>{"3:[80ffff]Aide[] goes back.", "3:[80ffff]Pet[] arrives."}));
+}
+
+TEST_F(SummonsTest, AnAllyKeptOutOfThePartyStaysWhenTheChosenValetComes) {
+  auto kept = MakeAlly(2, kSuccessor, {4, 5});
+  kept->conditions_for_change().insert(info::passive{0x83}, {0x24000077, 0, nullptr, nullptr, 3.0});
+  kept->drop_caches();
+  targets.push_back(Snap(player));
+  request.subject_id = kCaught;
+  EXPECT_TRUE(Summon<logic::summon_t>(12)->before_compute(targets));
+  EXPECT_FALSE(system.units.contains(ally->id));
+  EXPECT_TRUE(system.units.contains(kept->id));
+  EXPECT_EQ(TargetValets(), (std::vector<std::int32_t>{kCaught}));
+  EXPECT_EQ(AllLines(), (std::vector<std::string>{"3:[80ffff]Aide[] goes back.", "3:[80ffff]Pet[] arrives."}));
+}
+
+TEST_F(SummonsTest, TheSwitchDrawsAnOwnedValetOffTheFloorFromTheDeliverableList) {
+  test_support::TaggedDocument param = test_support::TaggedDocument::Object();
+  // Stage 0: a valet nobody owns, the ally already out, an id without a unit record, an owned valet.
+  param.Key("93").OpenObject().Key("deliverable").OpenArray().OpenObject();
+  param.Key("4").Signed(kSuccessor).Key("5").Signed(unit_test::kAlly).Key("6").Signed(999).Key("7").Signed(kCaught);
+  param.Close().Close().Close();
+  WriteLoose("data/btParam.dat", param.Bytes());
+  tovrane::btparam_unload();
+  data::add_valet(kCaught, 5);
+  data::add_valet(unit_test::kAlly, 5);
+  const std::uint32_t stream = SummonStream();
+  rows_.push_back(SkillRow(93 | 0x800000, 75).Set(0x20, -1).Row());
+  EXPECT_TRUE(Effect<logic::s_summon_t>(rows_.back(), *user)->before_compute(targets));
+  EXPECT_EQ(TargetValets(), (std::vector<std::int32_t>{kCaught}));
+  EXPECT_FALSE(system.units.contains(ally->id));
+  tovrane::Xorshift::xorshift_t<32> expected(stream);
+  expected.next();
+  EXPECT_EQ(SummonStream(), expected.state());
+  tovrane::btparam_unload();
 }
 
 TEST_F(SummonsTest, AValetThatCannotJoinLeavesTheAlliesInPlace) {
