@@ -32,6 +32,7 @@
 #include "camp/options/config_menu.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/panels/status_viewer.h"
+#include "camp/skills/shortcuts.h"
 #include "camp/skills/skill_lists.h"
 #include "camp/skills/summon_sweets.h"
 #include "camp/system/system.h"
@@ -138,6 +139,7 @@ command_menu_t::dispatch_table() {
     set(47, &command_menu_t::open_storage);
     set(48, &command_menu_t::open_storage);
     set(49, &command_menu_t::open_storage);
+    set(50, &command_menu_t::open_skill_list);
     set(53, &command_menu_t::open_trade);
     set(54, &command_menu_t::open_buildup_list);
     set(56, &command_menu_t::open_youkon_list);
@@ -247,6 +249,7 @@ void command_menu_t::open_skill_list(const text_id id, const inputter::state_t& 
   switch (id) {
     case 37: plugin = std::make_unique<skill_menu_t::plugin_t>(*system); break;
     case 38: plugin = std::make_unique<devil_menu_t::plugin_t>(*system); break;
+    case 50: plugin = std::make_unique<shortcuts_menu_t::plugin_t>(*system, 0); break;
     case 60: plugin = std::make_unique<repos_menu_t::plugin_t>(*system); break;
     default: {
       const info::skillinf_t* const summon = info::skillinf_find(kSummonSkill);

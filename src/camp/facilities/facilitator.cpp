@@ -1,32 +1,16 @@
-// The panels and activation shared by the facilities, the simple facilities' command lists
-// and the shortcut list's opener slot.
+// The panels and activation shared by the facilities and the simple facilities' command lists.
 #include "camp/facilities/facilitator.h"
 
 #include <utility>
 
 #include "camp/commands/command_menu.h"
-#include "camp/facilities/menu_openers.h"
 #include "camp/panels/balloon_viewer.h"
 #include "camp/panels/money_viewer.h"
 #include "camp/panels/status_viewer.h"
+#include "camp/skills/shortcuts.h"
 #include "script/variables/script_variables.h"
 
 namespace tovrane::camp {
-namespace {
-
-shortcut_list_opener_t& shortcut_opener_slot() {
-  static shortcut_list_opener_t opener;
-  return opener;
-}
-
-// Where the shortcut list opens.
-constexpr menu_point_t shortcut_list_position{160, 140};
-
-}  // namespace
-
-void set_shortcut_list_opener(shortcut_list_opener_t opener) { shortcut_opener_slot() = std::move(opener); }
-const shortcut_list_opener_t& shortcut_list_opener() { return shortcut_opener_slot(); }
-
 std::shared_ptr<status_viewer_t> command_facilitator_t::make_status_panel(system_t& system) {
   return make_status_viewer(system);
 }
@@ -98,8 +82,7 @@ std::shared_ptr<balloon_viewer_t> shortcut_t::make_balloon_panel(system_t& syste
 }
 
 bool shortcut_t::activate(system_t& system) {
-  const shortcut_list_opener_t& opener = shortcut_list_opener();
-  return opener && opener(system, slot, shortcut_list_position) != nullptr;
+  return open_shortcut_list(system, slot) != nullptr;
 }
 
 }  // namespace tovrane::camp

@@ -329,8 +329,9 @@ void itemlike_menu_t::input(const inputter::state_t& state) {
     return;
   }
   if (registers) {
-    const bool registrable = row->first->key().first != 0 && row->first->is_marked();
-    const bool opened = registrable && open_register_shortcut_child(*this, slot, *row->first, state);
+    const itemlike_data_t::key_t key = row->first->key();
+    const bool registrable = key.first != 0 && row->first->is_marked();
+    const bool opened = registrable && open_register_shortcut_child(*this, slot, {key.first, key.second}, state);
     PlaySoundEffect(opened ? u"se001" : u"se003");
     return;
   }

@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::int32_t kShortcutCount = 10;
 
-test::register_opener_t& register_opener() {
-  static test::register_opener_t opener;
-  return opener;
-}
-
 // The slot of pad buttons 0-5 pressed this frame from `first` (buttons 4 and 5 share one slot).
 std::int32_t shortcut_pad_slot(const DIApplication& input, const std::int32_t first) {
   for (int button = 0; button < 4; ++button) {
@@ -38,13 +33,5 @@ std::int32_t pressed_shortcut_slot() {
     default: return -1;
   }
 }
-
-bool open_register_shortcut_child(menu_node_t& opener, const std::int32_t slot, const itemlike_data_t& candidate,
-                                  const inputter::state_t&) {
-  const test::register_opener_t& replaced = register_opener();
-  return replaced && replaced(opener, slot, candidate);
-}
-
-void test::set_register_shortcut_opener(register_opener_t opener) { register_opener() = std::move(opener); }
 
 }  // namespace tovrane::camp

@@ -30,7 +30,6 @@ constexpr std::uint8_t kRepositioningBit = 0x20;    // byte 82
 constexpr std::uint8_t kCostsWaivedBit = 0x02;      // the difficulty's flag byte
 constexpr std::int32_t kAllyPlacementEffect = 55;
 constexpr std::int32_t kAllyPlacementAttack = 0x220000f0;
-constexpr char16_t kPrefix[] = u" ";
 
 // A text of the table shown as it stands ("%%" read as "%").
 wstring_t plain_text(const text_id id) {
@@ -50,18 +49,18 @@ io_t::result_id open_child_list(itemlike_menu_t& menu, std::unique_ptr<itemlike_
 
 }  // namespace
 
-wstring_t skill_cost_text(const info::skillinf_t* const skill, const bool no_cost) {
-  if (!skill || no_cost) return to_basic_string_t(platform::Format(u" %s %d", kPrefix, 0));
+wstring_t skill_cost_text(const info::skillinf_t* const skill, const bool no_cost, const char16_t* const prefix) {
+  if (!skill || no_cost) return to_basic_string_t(platform::Format(u" %s %d", prefix, 0));
   if (skill->cost() < 0) return plain_text(kWholeCostText);
-  return to_basic_string_t(platform::Format(u" %s %d", kPrefix, static_cast<int>(skill->cost())));
+  return to_basic_string_t(platform::Format(u" %s %d", prefix, static_cast<int>(skill->cost())));
 }
 
-wstring_t devil_rate_text(const info::skillinf_t* const skill) {
+wstring_t devil_rate_text(const info::skillinf_t* const skill, const char16_t* const prefix) {
   if (!skill) return wstring_t();
   if ((skill->skill_flags2() & kFreeArtBit) != 0) return plain_text(kFreeArtText);
   const std::int32_t rate = skill->skill_group();
   if (rate == 0) return wstring_t();
-  return to_basic_string_t(platform::Format(u" %s %3d%s", kPrefix, rate, u"%"));
+  return to_basic_string_t(platform::Format(u" %s %3d%s", prefix, rate, u"%"));
 }
 
 bool difficulty_waives_costs() {

@@ -23,12 +23,15 @@ inline constexpr std::int32_t kSweetsSkill = 0x100000a1;
 // The key every grouped skill (bit 7 of byte 84) registers under.
 inline constexpr std::int32_t kGroupedSkillKey = 0x10000001;
 
-// The skill list's right-hand text: "   0" without a record or when `no_cost`, text 169 for a
-// negative cost, else the cost after three spaces.
-wstring_t skill_cost_text(const info::skillinf_t* skill, bool no_cost);
+// The prefix of the lists' own right-hand texts.
+inline constexpr char16_t kCostPrefix[] = u" ";
+
+// The skill list's right-hand text: " 0" after the prefix and a space without a record or when
+// `no_cost`, text 169 for a negative cost, else the cost after the prefix and a space.
+wstring_t skill_cost_text(const info::skillinf_t* skill, bool no_cost, const char16_t* prefix = kCostPrefix);
 // The devil list's right-hand text: empty without a record or for rate 0, text 137 for an art
-// that costs nothing, else the rate right-aligned in three places with "%".
-wstring_t devil_rate_text(const info::skillinf_t* skill);
+// that costs nothing, else the rate right-aligned in three places with "%" after the prefix.
+wstring_t devil_rate_text(const info::skillinf_t* skill, const char16_t* prefix = kCostPrefix);
 // Bit 1 of the current difficulty's flag byte; false while "Difficulty" is 0.
 bool difficulty_waives_costs();
 

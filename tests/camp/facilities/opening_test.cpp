@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "camp/camp_fixture.h"
-#include "camp/facilities/menu_openers.h"
+#include "camp/lists/itemlike_menu.h"
+#include "camp/skills/shortcuts.h"
 #include "gui/widget/frame_boxes.h"
 #include "script/variables/script_variables.h"
 
@@ -17,7 +18,6 @@ namespace opening_test {
 namespace {
 
 using camp_test::CampTest;
-using camp_test::test_command_menu_t;
 using tovrane::camp::system_t;
 
 // A camp bridge that says it is in the dungeon.
@@ -31,16 +31,8 @@ class OpeningTest : public CampTest {
   void SetUp() override {
     CampTest::SetUp();
     saved_switch_ = tovrane::widget::frame_variant_switch;
-    tovrane::camp::set_shortcut_list_opener(
-        [this](system_t& system, const std::int32_t slot, const tovrane::camp::menu_point_t at) {
-          shortcut_opens.push_back({slot, at.x, at.y});
-          auto menu = tovrane::pre_shared::make<test_command_menu_t>(system, tovrane::camp::node_t::path_t{});
-          menu->build();
-          return std::shared_ptr<tovrane::camp::menu_node_t>(menu);
-        });
   }
   void TearDown() override {
-    tovrane::camp::set_shortcut_list_opener({});
     tovrane::widget::frame_variant_switch = saved_switch_;
     CampTest::TearDown();
     tovrane::script::clear_script_vars();
@@ -63,7 +55,16 @@ class OpeningTest : public CampTest {
     return facilities;
   }
 
-  std::vector<std::array<std::int32_t, 3>> shortcut_opens;
+  // The shortcut lists open now: (x, y, the row the cursor goes to).
+  static std::vector<std::array<std::int32_t, 3>> ShortcutLists() {
+    std::vector<std::array<std::int32_t, 3>> lists;
+    for (const auto& entry : tovrane::camp::active_menu_stack()) {
+      const auto* list = dynamic_cast<const tovrane::camp::itemlike_menu_t*>(entry.lock().get());
+      if (!list || !dynamic_cast<tovrane::camp::shortcuts_menu_t::plugin_t*>(list->plugin.get())) continue;
+      lists.push_back({list->position.x, list->position.y, list->widget ? list->widget->pending_row : -1});
+    }
+    return lists;
+  }
   std::uint8_t saved_switch_ = 0;
 };
 
@@ -125,7 +126,7 @@ TEST_F(OpeningTest, TheDungeonMenuOpensTheShortcutListAtItsPlaceOrRefusesOtherKi
 
   const std::shared_ptr<system_t> system = tovrane::camp::open_camp_from_dungeon(std::make_shared<dungeon_io_t>(), 10, 7);
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(shortcut_opens, (std::vector<std::array<std::int32_t, 3>>{{7, 160, 140}}));
+  EXPECT_EQ(ShortcutLists(), (std::vector<std::array<std::int32_t, 3>>{{160, 140, 7}}));
   EXPECT_TRUE(OpenedFor().empty());
   EXPECT_EQ(system->status_panel, nullptr);
   EXPECT_EQ(system->amount_panel, nullptr);

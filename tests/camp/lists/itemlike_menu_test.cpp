@@ -5,6 +5,7 @@
 #include "camp/lists/list_fixture.h"
 #include "camp/lists/list_helpers.h"
 #include "camp/lists/shortcut_keys.h"
+#include "camp/skills/register_shortcut.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr char16_t kListCloseText[] = u"{00}{00}Close";
 class ItemListMenuTest : public ListTest {
  protected:
   void TearDown() override {
-    tovrane::camp::test::set_register_shortcut_opener({});
     tovrane::DIApplication& input = *tovrane::DIApplication::Instance();
     input.keys[160] = input.keys[161] = 0;
     input.xinput.reset();
@@ -183,15 +183,18 @@ class DigitKeyTest : public ItemListMenuTest {
  protected:
   void SetUp() override {
     ItemListMenuTest::SetUp();
-    tovrane::camp::test::set_register_shortcut_opener(
-        [this](tovrane::camp::menu_node_t&, const std::int32_t slot, const tovrane::camp::itemlike_data_t& row) {
-          opened.push_back({slot, row.key().first});
-          return true;
-        });
     OpenListCamp();
     Carry({Item(list_test::kHerb, 2), Item(list_test::kScroll, 1)});
   }
-  std::vector<std::pair<std::int32_t, std::int32_t>> opened;
+  // The registration menus open now: (slot, candidate key).
+  static std::vector<std::pair<std::int32_t, std::int32_t>> Opened() {
+    std::vector<std::pair<std::int32_t, std::int32_t>> opened;
+    for (const auto& entry : tovrane::camp::active_menu_stack()) {
+      const auto menu = std::dynamic_pointer_cast<tovrane::camp::register_shortcut_menu_t>(entry.lock());
+      if (menu && menu->widget) opened.push_back({menu->slot, menu->candidate.id});
+    }
+    return opened;
+  }
 };
 
 TEST_F(DigitKeyTest, DigitThreeOnARegistrableRowOpensTheRegistrationForSlotThree) {
@@ -199,7 +202,7 @@ TEST_F(DigitKeyTest, DigitThreeOnARegistrableRowOpensTheRegistrationForSlotThree
   ASSERT_TRUE(list_->widget->control().IsFocused());
   PutCursor(1);
   PressShortcut(2);  // the third binding: the digit 3
-  EXPECT_EQ(opened, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, list_test::kHerb}}));
+  EXPECT_EQ(Opened(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, list_test::kHerb}}));
   EXPECT_EQ(Effects(), std::vector<std::u16string>{u"se001"});
   EXPECT_FALSE(state_.accepts_input);
 }
@@ -211,7 +214,7 @@ TEST_F(DigitKeyTest, OnTheOrganizeOrCloseRowOrAnUnmarkedRowTheDigitIsRefused) {
     PressShortcut(2);
     EXPECT_FALSE(state_.accepts_input);
   }
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
   EXPECT_EQ(Effects(), (std::vector<std::u16string>{u"se003", u"se003", u"se003"}));
 }
 
@@ -221,7 +224,7 @@ TEST_F(DigitKeyTest, AListWithoutDigitFlagsLeavesTheInputUnused) {
   PressShortcut(2);
   EXPECT_TRUE(state_.accepts_input);
   EXPECT_TRUE(Effects().empty());
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(DigitKeyTest, PadButtonsGiveSlotsByThePadMode) {
@@ -327,7 +330,7 @@ TEST_F(DigitKeyTest, InAChoosingListTheDigitDecidesTheRowOfItsIndex) {
   PutCursor(1);
   PressShortcut(2);  // the row of index 2: the scroll
   EXPECT_EQ(*plugin.decides, 1);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened().empty());
   EXPECT_FALSE(state_.accepts_input);
   PressShortcut(8);  // no row of index 8
   EXPECT_EQ(*plugin.decides, 1);

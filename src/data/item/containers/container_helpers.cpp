@@ -1,4 +1,5 @@
-// Whole-container helpers: copy, moving everything and its trial, smallest stack and stack consolidation.
+// Whole-container helpers: copy, moving everything and its trial, smallest stack, the record a
+// shortcut names and stack consolidation.
 #include "data/item/containers/container_helpers.h"
 
 #include <algorithm>
@@ -70,6 +71,16 @@ std::size_t item_find_smallest_stack(const item_container_t& container, const st
     if (smallest == none || piece_count(record) < piece_count(container.records[smallest])) smallest = i;
   }
   return smallest;
+}
+
+std::size_t item_find_shortcut(const item_container_t& container, const std::int32_t key, const std::int32_t extra) {
+  const info::unitinf_t* const master = key != 0 ? info::unitinf_find(key) : nullptr;
+  if (!master || !is_equipment_type(master->type())) return item_find_smallest_stack(container, key);
+  for (std::size_t i = 0; i < container.records.size(); ++i) {
+    const item_t& record = container.records[i];
+    if (record.id == key && record.level() == extra) return i;
+  }
+  return container.end_position();
 }
 
 void item_consolidate_stacks(item_container_t& container) {

@@ -26,6 +26,10 @@ move_all_trial item_can_move_all(const item_container_t& destination, const item
 // The position of the identified record of `id` with the smallest count (the earliest of
 // equals); for equipment the earliest record of `id`. The end position for id 0 or none.
 std::size_t item_find_smallest_stack(const item_container_t& container, std::int32_t id);
+// The record a shortcut {key, extra} names: for equipment (master types 7-9) the first record
+// of that id whose plus level is `extra`; otherwise `item_find_smallest_stack`'s answer. The end
+// position when none.
+std::size_t item_find_shortcut(const item_container_t& container, std::int32_t key, std::int32_t extra);
 // Fills the front-most partial stacks of each identified stackable item up to its stack limit,
 // one piece at a time, from the back-most equal stacks; emptied stacks are erased.
 void item_consolidate_stacks(item_container_t& container);

@@ -1,4 +1,5 @@
-// Whole-container helpers on the fixture items: the smallest stack, consolidating partial
+// Whole-container helpers on the fixture items: the smallest stack, the record a shortcut names,
+// consolidating partial
 // stacks, moving everything that fits, and its trial that leaves both containers as they were.
 #include "data/item/containers/container_helpers.h"
 
@@ -53,6 +54,21 @@ TEST_F(HelperTest, TheSmallestIdentifiedStackWinsAndTheEarliestOfEquals) {
   container.records.push_back(Make(kSword, 1));
   container.records.push_back(Make(kSword, 2));
   EXPECT_EQ(item_find_smallest_stack(container, kSword), 5u) << "equipment: the earliest record";
+}
+
+TEST_F(HelperTest, AShortcutNamesEquipmentByItsPlusLevelAndOtherItemsByTheirSmallestStack) {
+  item_container_t container = Stacks(kStone, 2, {5, 2});
+  item_t plain = Make(kSword, 2);
+  item_t raised = Make(kSword, 2);
+  raised.set_level(3);
+  container.records.push_back(plain);
+  container.records.push_back(raised);
+  EXPECT_EQ(item_find_shortcut(container, kSword, 3), 3u);
+  EXPECT_EQ(item_find_shortcut(container, kSword, 0), 2u);
+  EXPECT_EQ(item_find_shortcut(container, kSword, -1), container.end_position()) << "no piece at -1";
+  EXPECT_EQ(item_find_shortcut(container, kStone, 7), 1u) << "the extra word means nothing for a stack";
+  EXPECT_EQ(item_find_shortcut(container, kCharm, 0), container.end_position());
+  EXPECT_EQ(item_find_shortcut(container, 0, 0), container.end_position());
 }
 
 struct ConsolidateCase {
