@@ -2,6 +2,8 @@
 // system's function named for it.
 #include "battle/visit/system_services.h"
 
+#include <utility>
+
 #include "battle/bridge/io.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/floor_names.h"
@@ -13,6 +15,11 @@
 namespace tovrane::battle::visit {
 
 namespace {
+
+dungeon_camp_opener_t& dungeon_camp_opener() {
+  static dungeon_camp_opener_t opener;
+  return opener;
+}
 
 // The running battle while it lives.
 std::shared_ptr<main_t> running(system_t& system) { return system.main.lock(); }
@@ -58,10 +65,19 @@ void battle_system_services_t::auto_save(const bool save_now, const bool refresh
   battle_auto_save(save_now, refresh, title);
 }
 
-std::weak_ptr<void const> battle_system_services_t::open_camp_from_dungeon(std::int32_t /*kind*/,
-                                                                           std::int32_t /*index*/,
-                                                                           std::shared_ptr<io_t> /*bridge*/) {
-  return {};
+void set_dungeon_camp_opener(dungeon_camp_opener_t opener) { dungeon_camp_opener() = std::move(opener); }
+
+std::weak_ptr<void const> open_dungeon_camp(const std::int32_t kind, const std::int32_t index,
+                                            std::shared_ptr<camp::io_t> bridge) {
+  const dungeon_camp_opener_t& opener = dungeon_camp_opener();
+  if (!opener || !bridge) return {};
+  return opener(kind, index, std::move(bridge));
+}
+
+std::weak_ptr<void const> battle_system_services_t::open_camp_from_dungeon(const std::int32_t kind,
+                                                                           const std::int32_t index,
+                                                                           std::shared_ptr<io_t> bridge) {
+  return open_dungeon_camp(kind, index, std::move(bridge));
 }
 
 void battle_system_services_t::add_waiting(std::weak_ptr<void const> entry) {

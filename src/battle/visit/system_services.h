@@ -4,9 +4,12 @@
 // bridge does without a player (listed in battle/system/README.md).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "battle/system/services.h"
+#include "data/bridge/io_interface.h"
 
 namespace tovrane::battle {
 class system_t;
@@ -47,5 +50,14 @@ class battle_system_services_t : public system_services_t {
 
 // The system services a battle's set-up keeps and sets as `system_t::lists`.
 std::unique_ptr<system_services_t> make_system_services(system_t& system);
+
+// Opens a camp facility over the dungeon with the battle's bridge (kind 1 the camp, 10 the
+// shortcut board on slot `index`); the camp system it runs on, expired when nothing opened. The
+// camp library installs it at start-up (the camp lies above the battle); empty: nothing opens.
+using dungeon_camp_opener_t =
+    std::function<std::weak_ptr<void const>(std::int32_t kind, std::int32_t index, std::shared_ptr<camp::io_t> bridge)>;
+void set_dungeon_camp_opener(dungeon_camp_opener_t opener);
+// The installed opening called (expired without one or without a bridge).
+std::weak_ptr<void const> open_dungeon_camp(std::int32_t kind, std::int32_t index, std::shared_ptr<camp::io_t> bridge);
 
 }  // namespace tovrane::battle::visit

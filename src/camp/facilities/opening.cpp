@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/bridge/io.h"
+#include "battle/visit/system_services.h"
 #include "camp/system/system.h"
 #include "core/process/adapters.h"
 #include "core/sound/sound_effect.h"
@@ -55,6 +56,13 @@ std::shared_ptr<system_t> open_camp_from_dungeon(std::shared_ptr<io_t> io, const
     return nullptr;
   }
   return running_camp_system();
+}
+
+void install_dungeon_camp_opening() {
+  battle::visit::set_dungeon_camp_opener(
+      [](const std::int32_t kind, const std::int32_t index, std::shared_ptr<io_t> bridge) -> std::weak_ptr<void const> {
+        return open_camp_from_dungeon(std::move(bridge), kind, index);
+      });
 }
 
 }  // namespace tovrane::camp

@@ -25,5 +25,8 @@ bool open_barn(const std::optional<wstring_t>& name);
 // kind plays the refusal sound and opens nothing. Answers the camp system of the running "Camp"
 // process (the one just started, or the one that refused the start), or null.
 std::shared_ptr<system_t> open_camp_from_dungeon(std::shared_ptr<io_t> io, std::int32_t kind, std::int32_t argument);
+// Lets the running battle's system services open the camp and the shortcut board through
+// `open_camp_from_dungeon`; the start-up calls it once.
+void install_dungeon_camp_opening();
 
 }  // namespace tovrane::camp

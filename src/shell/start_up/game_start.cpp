@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "battle/hud/operation_guide.h"
 #include "battle/script/battle_install.h"
+#include "camp/facilities/opening.h"
 #include "camp/panels/captions.h"
 #include "camp/panels/status_viewer.h"
 #include "camp/script/battle_functions.h"
@@ -217,6 +218,7 @@ bool StartGame() {
   dunsoke::install_effect_test_scene();
   battle::install_battle_script_functions();
   camp::install_camp_system();
+  camp::install_dungeon_camp_opening();
   camp::install_caption_strip();
   camp::install_status_panel();
   camp::install_battle_functions();

@@ -16,6 +16,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/stratum/grid.h"
 #include "battle/turn/turn_fixture.h"
+#include "battle/bridge/io.h"
 #include "battle/visit/system_services.h"
 #include "core/input/held_keys.h"
 #include "core/scene3d/render_state.h"
@@ -149,6 +150,29 @@ TEST_F(InputHandler, AMenuKeyBufferedWhileBusyActsWithinItsLifetimeOnly) {
     main->watch_list.clear();  // the camp closed
     main->input_open = false;
   }
+}
+
+TEST_F(InputHandler, AShortcutKeyOnTheFloorOpensTheShortcutBoardThroughTheInstalledOpening) {
+  tovrane::battle::visit::battle_system_services_t services(system);
+  system.lists = &services;
+  std::vector<std::array<std::int32_t, 2>> opened;
+  const auto board = std::make_shared<int>(10);
+  tovrane::battle::visit::set_dungeon_camp_opener(
+      [&opened, &board, this](const std::int32_t kind, const std::int32_t index,
+                              const std::shared_ptr<tovrane::camp::io_t>& bridge) -> std::weak_ptr<void const> {
+        const auto* battle_bridge = dynamic_cast<const tovrane::battle::io_t*>(bridge.get());
+        EXPECT_TRUE(battle_bridge && battle_bridge->main == main.get()) << "the running battle's own bridge";
+        opened.push_back({kind, index});
+        return board;
+      });
+  keys.Press(tovrane::battle::shortcut_role(7));
+  Step();
+  tovrane::battle::visit::set_dungeon_camp_opener({});
+  system.lists = &lists;
+  EXPECT_EQ(opened, (std::vector<std::array<std::int32_t, 2>>{{10, 6}})) << "the seventh key: slot 6";
+  ASSERT_EQ(main->watch_list.size(), 1u) << "the battle waits while the board is open";
+  EXPECT_EQ(main->watch_list[0].lock(), board);
+  EXPECT_TRUE(services.open_camp_from_dungeon(10, 0, nullptr).expired()) << "no bridge: nothing opens";
 }
 
 TEST_F(InputHandler, AMenuKeyPressedDuringAPopUpIsNotBuffered) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/visit/system_services.h"
 #include "camp/facilities/opening.h"
 #include "camp/items/tool_targets.h"
 #include "camp/skills/shortcut_fixture.h"
@@ -168,15 +169,20 @@ TEST_F(ShortcutList, TheBoardsSlotPutsTheCursorOnItsRow) {
   EXPECT_EQ(Text(list_->widget->title()), u"Shortcuts");
 }
 
-// The dungeon menu's shortcut key on a slot holding a herb: the list opens on that slot, and
-// deciding it (a digit key, Enter or a click all decide the row) uses the herb and closes the camp.
+// A shortcut key on the floor reaches the camp through the opening the start-up installs: the
+// list opens on that slot, and deciding it (a digit key, Enter or a click all decide the row)
+// uses the herb and closes the camp.
 TEST_F(ShortcutList, TheDungeonsShortcutKeyOpensTheListOnItsSlotAndUsesTheHerb) {
   Carry({Item(kTonic, 2, 1), Item(list_test::kHerb, 2, 3)});
   SetSlot(6, {list_test::kHerb, 0});
   shortcut_io_->usable_states = {{1, 1}};
   shortcut_io_->dungeon = true;
-  camp_ = tovrane::camp::open_camp_from_dungeon(io_, 10, 6);
+  tovrane::camp::install_dungeon_camp_opening();
+  const std::weak_ptr<void const> opened = tovrane::battle::visit::open_dungeon_camp(10, 6, io_);
+  tovrane::battle::visit::set_dungeon_camp_opener({});
+  camp_ = tovrane::camp::current_camp_system();
   ASSERT_NE(camp_, nullptr);
+  EXPECT_EQ(opened.lock(), camp_);
   list_ = Newest<itemlike_menu_t>();
   ASSERT_NE(list_, nullptr);
   menu2::CWidgets::instance().Refresh();
