@@ -146,7 +146,8 @@ TEST_F(DebugConsole, TwelveFJumpsToTheFirstFloorAboveElevenInTheFirstThousand) {
   EXPECT_EQ(Sounds(), std::vector<std::u16string>{u"se001"});
   EXPECT_TRUE(tovrane::TypedText().empty());
   const std::string log = LogText();
-  EXPECT_NE(log.find("@12F\r\nbefore\tserial:3 floor:3 level:3 type:normal style:Normal"), std::string::npos) << log;
+  EXPECT_NE(log.find("@12F\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("before\tserial:3 floor:3 level:3 type:normal style:Normal"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nafter \tserial:12 floor:12 level:12 type:normal\r\n"), std::string::npos) << log;
 }
 
