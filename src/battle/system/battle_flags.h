@@ -62,7 +62,7 @@ class battle_flags_t : public tovrane::noncopyable {
   std::uint32_t* source2 = nullptr;
   std::vector<std::pair<std::int32_t, std::uint32_t>> extras;  // {key, mask}
   std::uint32_t* source3 = nullptr;
-  std::uint32_t* source4 = nullptr;
+  std::uint32_t* source4 = nullptr;  // the debug console's radar layers
   std::uint32_t* combined_ptr = nullptr;
   std::uint32_t* detection_mask = nullptr;  // the source detection sets and jamming clears (source 3)
   std::uint8_t open = 0;
@@ -80,6 +80,9 @@ class battle_flags_t : public tovrane::noncopyable {
   // a deleted record; the end of the time stop lets it go.
   std::shared_ptr<const void> time_stop_hold;
   std::int32_t last = 0;
+  // Set once a long level word of the debug console was used: the short ones then work without
+  // the debug key. Not saved.
+  bool level_latch = false;
 
  private:
   std::int32_t mirrored_ = 0;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/gameid.h"
@@ -283,8 +284,15 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
   latched_input_t read_menu_request(const inputter::state_t& state, camp::completion_t& input, bool poll);
   // The highlight of the unit under the picked cell.
   void update_hover_target();
-  // The debug console's input; true when it took the step.
+  // The debug console: command words typed at the end of the typed-text history (the debug ones
+  // while the Applications key is down); true when a command took the step
+  // (`battle/turn/debug_console.cpp`).
   bool debug_console(const inputter::state_t& state);
+  // One line describing the current floor to the log stream, after the prefix and a TAB when
+  // the prefix is not empty.
+  void debug_log_floor(std::string_view prefix) const;
+  // The floor dump of the console's "log" (`battle/turn/debug_dump.cpp`).
+  void write_debug_dump() const;
 
   // ---- Turn operations ----
   // Polling (true) stores a newly reported code with the time; consuming (false) takes a code

@@ -26,6 +26,11 @@ bool& save_pending() {
   return pending;
 }
 
+std::int32_t& debug_save() {
+  static std::int32_t on = 0;
+  return on;
+}
+
 bool battle_can_save(const system_t& system) { return override_on || !system.no_save; }
 
 }  // namespace tovrane::battle

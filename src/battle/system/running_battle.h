@@ -3,6 +3,8 @@
 // battle it is null. Tests set it themselves. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 namespace tovrane::battle {
 
 class system_t;
@@ -23,6 +25,10 @@ void set_fast_forward_switch(bool on);
 // A save is wanted at the next opportunity: set by every step of the player and by the start of
 // a visit, cleared by a save.
 bool& save_pending();
+
+// The debug console's save switch ("save" toggles it; 0 off): while on, a dungeon save is
+// titled and a battle without a system saves.
+std::int32_t& debug_save();
 
 // Whether the battle allows saving now: false only when the override is off and its no-save
 // flag is set.

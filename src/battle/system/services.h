@@ -85,6 +85,15 @@ struct target_query_t {
   logic::skill_rng_t seed;
 };
 
+// The parts of a unit's figures `show_unit_figures` shows again: the HP (figures, footer and
+// gauge), the MP, TP and DP gauges.
+namespace figure_parts {
+inline constexpr std::uint32_t hp = 1;
+inline constexpr std::uint32_t mp = 2;
+inline constexpr std::uint32_t tp = 4;
+inline constexpr std::uint32_t dp = 8;
+}  // namespace figure_parts
+
 // The presentation's operations the bridge uses (scene, HUD and actors).
 class presentation_services_t {
  public:
@@ -229,6 +238,17 @@ class presentation_services_t {
   virtual void refresh_conditions(std::int32_t /*unit_id*/) {}
   // The log window scrolled by the amount (negative: back); expired when it did not open.
   virtual std::weak_ptr<void const> open_log_history(std::int32_t /*scroll*/) { return {}; }
+
+  // ---- The debug console (nothing without a HUD or actors) ----
+  // On the root chain: the markers take the radar mask as their mode, then every marker is
+  // refreshed with the floor's reveal flag.
+  virtual void show_radar_layers(std::uint32_t /*mask*/, bool /*reveal*/) {}
+  // The unit's figures shown again from its current values: the parts named by `figure_parts`.
+  virtual void show_unit_figures(std::int32_t /*unit_id*/, std::uint32_t /*parts*/) {}
+  // A valet's gauge in the ally column (the valet off the floor too).
+  virtual void show_valet_gauge(std::int32_t /*valet_id*/, double /*hp*/, double /*max_hp*/) {}
+  // The level display: the player's level, or a valet's level-up mark.
+  virtual void show_level(std::int32_t /*unit_id*/, std::int32_t /*level*/) {}
 };
 
 // The battle logic's range operations.

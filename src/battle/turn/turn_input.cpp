@@ -517,8 +517,6 @@ void main_t::on_input(const inputter::state_t& state) {
   take_command(*this, state, input);
 }
 
-bool main_t::debug_console(const inputter::state_t& /*state*/) { return false; }
-
 main_t::latched_input_t main_t::read_menu_request(const inputter::state_t& /*state*/, camp::completion_t& input,
                                                   const bool poll) {
   if (!poll) {

@@ -146,4 +146,9 @@ bool config_keys_t::key_pressed(const std::uint8_t virtual_key) {
   return input && input->key_pressed(virtual_key);
 }
 
+bool config_keys_t::key_held(const std::uint8_t virtual_key) {
+  const DIApplication* const input = DIApplication::Instance();
+  return input && (input->keys[virtual_key] & 0x80) != 0;
+}
+
 }  // namespace tovrane::battle

@@ -92,6 +92,8 @@ class turn_keys_t {
   virtual bool mouse_released(int button) = 0;
   // The keyboard key (virtual-key code) went down in this poll.
   virtual bool key_pressed(std::uint8_t virtual_key) = 0;
+  // The keyboard key (virtual-key code) is down now.
+  virtual bool key_held(std::uint8_t /*virtual_key*/) { return false; }
   // Every binding's key still held must be released before it fires again (the pad's only in
   // pad mode 0; nothing from the keyboard while another holder has taken it).
   virtual void require_release() = 0;
@@ -123,6 +125,7 @@ class config_keys_t final : public turn_keys_t {
   bool mouse_pressed(int button) override;
   bool mouse_released(int button) override;
   bool key_pressed(std::uint8_t virtual_key) override;
+  bool key_held(std::uint8_t virtual_key) override;
   void require_release() override;
   void refresh_marks() override;
   input_info::key_pair_t first_keys() override;

@@ -76,17 +76,6 @@ bool draw_monster_floor() {
   return Xorshift::xorshift32_chance(data::floor_chance_generator(data::battle_state()), chance);
 }
 
-// The first floor record whose serial is greater than `key`, or null.
-const info::floorinf_t* next_floor_record(const std::int32_t key) {
-  auto& table = master_table<info::floorinf_t>();
-  const info::floorinf_t* const last = table.end();
-  const info::floorinf_t* const found = std::upper_bound(
-      table.begin(), last, key, [](const std::int32_t wanted, const info::floorinf_t& record) {
-        return wanted < record.serial();
-      });
-  return found != last ? found : nullptr;
-}
-
 // Makes the running battle once the caption has gone, unless one still lives.
 void create_running_battle(system_t& system, const std::weak_ptr<core::core_t>& weak) {
   if (!system.main.expired()) return;
@@ -243,7 +232,7 @@ bool next_floor(const bool keep_rest, const bool allow_monster, const bool make_
     data::set_ivalue(floor_type_flag_variable, 0);
     return true;
   }
-  const info::floorinf_t* const next = next_floor_record(jump_target != 0 ? jump_target - 1 : serial);
+  const info::floorinf_t* const next = info::floorinf_after(jump_target != 0 ? jump_target - 1 : serial);
   if (!next) return false;
   data::set_ivalue(floor_type_flag_variable, 0);
   return store_floor_keys(*next);

@@ -13,9 +13,4 @@ std::string& current_save_name() {
   return name;
 }
 
-std::int32_t& debug_save() {
-  static std::int32_t on = 0;
-  return on;
-}
-
 }  // namespace tovrane::battle::visit

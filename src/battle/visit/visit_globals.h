@@ -16,7 +16,7 @@ bool& first_run_done();
 using battle::save_pending;
 // The name a debug save is labelled with; cleared by every new battle.
 std::string& current_save_name();
-// The debug console's switch that forces saves (0 off).
-std::int32_t& debug_save();
+// The debug console's save switch (kept with the running battle's globals).
+using battle::debug_save;
 
 }  // namespace tovrane::battle::visit

@@ -96,6 +96,13 @@ int stage_shift_group(std::int32_t stage_id) {
 
 const floorinf_t* floorinf_find(std::int32_t serial) { return master_table<floorinf_t>().find(serial); }
 
+const floorinf_t* floorinf_after(const std::int32_t key) {
+  auto& table = master_table<floorinf_t>();
+  const floorinf_t* const found = std::upper_bound(
+      table.begin(), table.end(), key, [](const std::int32_t wanted, const floorinf_t& record) { return wanted < record.serial(); });
+  return found != table.end() ? found : nullptr;
+}
+
 const floorinf_t* floorinf_find_by_id(std::int32_t id) {
   if (id < 0x25000000 || id > 0x25FFFFFF) return floorinf_find(id);
   auto& table = master_table<floorinf_t>();

@@ -158,6 +158,8 @@ static_assert(sizeof(mazeinf_t) == 136 && alignof(mazeinf_t) == 1);
 int stage_shift_group(std::int32_t stage_id);
 
 const floorinf_t* floorinf_find(std::int32_t serial);
+// The first record in table order whose serial is greater than `key`; null when none.
+const floorinf_t* floorinf_after(std::int32_t key);
 // A stage id (0x25000000-0x25FFFFFF): its first floor in table order (the smallest serial);
 // any other id as a serial.
 const floorinf_t* floorinf_find_by_id(std::int32_t id);

@@ -57,6 +57,7 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   bool mouse_pressed(int button) override { return pressed_buttons.contains(button); }
   bool mouse_released(int button) override { return released_buttons.contains(button); }
   bool key_pressed(std::uint8_t virtual_key) override { return pressed_keys.contains(virtual_key); }
+  bool key_held(std::uint8_t virtual_key) override { return held_keys.contains(virtual_key); }
   void require_release() override { ++release_requests; }
 
   // A press of the role on the device this frame.
@@ -69,6 +70,7 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   std::set<int> pad;
   std::set<int> held_buttons, pressed_buttons, released_buttons;
   std::set<int> pressed_keys;  // virtual-key codes that went down this poll
+  std::set<int> held_keys;     // virtual-key codes down now
   bool captured = false;
   int mode = 0;
   std::vector<std::pair<key_role, int>> polls;

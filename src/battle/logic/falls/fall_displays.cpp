@@ -54,13 +54,6 @@ std::uint32_t killer_side_bits(const std::uint8_t party, const std::uint8_t enem
   return bits;
 }
 
-bool any_living_boss(const system_t* system) {
-  if (system == nullptr) return false;
-  return std::any_of(system->units.begin(), system->units.end(), [](const auto& entry) {
-    return entry.second && (enemy_byte(*entry.second) & 0x02) != 0 && entry.second->hp_raw() >= 1.0;
-  });
-}
-
 // The player's defeat reasons: 1 a fall of its own doing, 3 by the party, 4 the seventh bit, 5 the
 // second flag byte.
 void apply_fall_reason(const std::int32_t reason, std::uint32_t& a, std::uint32_t& b) {
@@ -126,6 +119,13 @@ bool contains_sorted(const Ids& ids, const std::int32_t id) {
 }
 
 }  // namespace
+
+bool any_living_boss(const system_t* system) {
+  if (system == nullptr) return false;
+  return std::any_of(system->units.begin(), system->units.end(), [](const auto& entry) {
+    return entry.second && (enemy_byte(*entry.second) & 0x02) != 0 && entry.second->hp_raw() >= 1.0;
+  });
+}
 
 std::vector<std::int32_t> actor_ref_list(const unit::unit_t& a, const unit::unit_t& b) { return {a.id, b.id}; }
 

@@ -52,6 +52,9 @@ weighted_unit_kinds_t param_unit_list(std::int32_t param_id, std::int32_t exclud
 void push_unhide(order_list& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& source);
 void push_unhide_so(act::action_t& action, unit::unit_t& unit);
 
+// Whether a unit of the battle's unit map has the boss mark and at least 1 raw HP.
+bool any_living_boss(const system_t* system);
+
 // The killer of a fall as the records know it when the unit itself is gone:
 // `killer_descriptor_t` (turn_end/hp_change.h).
 // The player's fall: the actor updated and, for the visit's first defeat only, the latest result.
