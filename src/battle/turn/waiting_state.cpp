@@ -18,6 +18,7 @@
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
+#include "gui/menu2/widgets/pointer_tracking.h"
 #include "tlib/text/string_format.h"
 
 namespace tovrane::battle {
@@ -76,7 +77,13 @@ void play_floor_start_voice(system_t& system) {
 
 void main_t::update_waiting(const bool fresh) {
   const bool ready = fresh_input_ready(fresh);
-  const bool waiting = ready && system->has_player();
+  bool waiting = ready && system->has_player();
+  // A pointer gesture a menu left behind is forgotten first; the waiting state opens a call later.
+  menu2::pointer_tracking_t& tracking = menu2::menu_pointer_tracking();
+  if (waiting && !input_open && tracking.active && tracking.focus >= 0) {
+    tracking.forget();
+    waiting = false;
+  }
   if (ready != turn_ready) {
     turn_ready = ready;
     // The log window compares the wheel against the counter of the moment the window opened.

@@ -22,6 +22,7 @@
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
+#include "gui/menu2/widgets/pointer_tracking.h"
 #include "script/engine/engine_calls.h"
 #include "script/variables/script_variables.h"
 
@@ -277,6 +278,27 @@ TEST_F(RunningBattle, WithoutAPlayerTheReadyWindowOpensButNotTheWaiting) {
   main->update_waiting(true);
   EXPECT_TRUE(main->turn_ready);
   EXPECT_FALSE(main->input_open);
+}
+
+TEST_F(RunningBattle, APointerGestureAMenuLeftIsForgottenBeforeTheWaitingOpens) {
+  menu2::pointer_tracking_t& tracking = menu2::menu_pointer_tracking();
+  tracking = {true, 2, 3, {1.5, 2.5}, true};
+  main->update_waiting(true);
+  EXPECT_FALSE(main->input_open) << "the call that forgets the gesture does not open the waiting state";
+  EXPECT_TRUE(tracking.active);
+  EXPECT_EQ(tracking.focus, -1);
+  EXPECT_EQ(tracking.second, -1);
+  EXPECT_EQ(tracking.click_times[0], -1.0);
+  EXPECT_EQ(tracking.click_times[1], -1.0);
+  EXPECT_FALSE(tracking.drag);
+  main->update_waiting(true);
+  EXPECT_TRUE(main->input_open);
+  // An open waiting state leaves a later gesture alone.
+  tracking.focus = 4;
+  main->update_waiting(true);
+  EXPECT_TRUE(main->input_open);
+  EXPECT_EQ(tracking.focus, 4);
+  tracking = {};
 }
 
 TEST_F(RunningBattle, AHeldLeftButtonKeepsTheLastStepKind) {
@@ -539,6 +561,7 @@ TEST_F(StepRunners, EveryStepButTheQuietOneConsumesTheInputAndAllMarkASaveDue) {
     system.shared_state().skip_once = false;
     main->phase = 2;
     tovrane::battle::logic::act_orders_t orders;
+    const std::uint64_t sequence = system.order_sequence;
     const std::string name = one.name;
     if (name == "move") main->step_player(orders, *player, flagged, input, 8);
     if (name == "item") main->run_item_step(orders, *player, flagged, input, 2, 1);
@@ -550,6 +573,7 @@ TEST_F(StepRunners, EveryStepButTheQuietOneConsumesTheInputAndAllMarkASaveDue) {
     }
     if (name == "quiet") main->run_quiet_step(orders, *player, flagged, false);
     EXPECT_EQ(main->input_mode, one.kind);
+    EXPECT_EQ(system.order_sequence - sequence, one.own_increment) << "no unit acts in the phase";
     EXPECT_EQ(main->phase, 0);
     EXPECT_TRUE(tovrane::battle::save_pending());
     EXPECT_EQ(input.available, name == "quiet");
