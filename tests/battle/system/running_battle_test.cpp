@@ -550,10 +550,8 @@ TEST_F(StepRunners, EveryStepButTheQuietOneConsumesTheInputAndAllMarkASaveDue) {
   struct case_t {
     const char* name;
     std::int32_t kind;
-    std::uint64_t own_increment;  // what the runner itself adds before the phase
   };
-  const std::vector<case_t> cases = {{"move", 1, 1}, {"item", 2, 1}, {"command", 2, 1}, {"turn", 3, 0},
-                                     {"action", 4, 0}, {"quiet", 5, 1}};
+  const std::vector<case_t> cases = {{"move", 1}, {"item", 2}, {"command", 2}, {"turn", 3}, {"action", 4}, {"quiet", 5}};
   for (const case_t& one : cases) {
     SCOPED_TRACE(one.name);
     input.available = true;
@@ -573,7 +571,8 @@ TEST_F(StepRunners, EveryStepButTheQuietOneConsumesTheInputAndAllMarkASaveDue) {
     }
     if (name == "quiet") main->run_quiet_step(orders, *player, flagged, false);
     EXPECT_EQ(main->input_mode, one.kind);
-    EXPECT_EQ(system.order_sequence - sequence, one.own_increment) << "no unit acts in the phase";
+    // One order number per step: the runner takes it, or the order step of the turn and the action.
+    EXPECT_EQ(system.order_sequence - sequence, 1u);
     EXPECT_EQ(main->phase, 0);
     EXPECT_TRUE(tovrane::battle::save_pending());
     EXPECT_EQ(input.available, name == "quiet");
