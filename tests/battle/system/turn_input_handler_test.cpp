@@ -24,6 +24,7 @@
 #include "data/progress/valet_table.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
+#include "data/state/tables/global_object.h"
 #include "data/state/tables/value_stores.h"
 #include "platform/d3dx/d3dx9_math.h"
 #include "tlib/tagged/fld_table.h"
@@ -245,6 +246,29 @@ TEST_F(InputHandler, AfterTheExclamationNoCommandIsTakenForPointEightSeconds) {
   keys.Press(key_role::menu);
   Step();
   EXPECT_EQ(lists.camps.size(), 1u);
+}
+
+TEST_F(InputHandler, CapturedValetsPopUpFirstAndTheKotodamaWaitUntilTheyPlayed) {
+  tovrane::data::global_object_t& gains = tovrane::data::global_object();
+  gains.captured_valets = {{41, 2 + 3 * tovrane::stratum::grid_width}};
+  gains.pending_kotodama = {{0x5, {1, 1}}};
+  const auto names = [this] {
+    std::vector<std::u16string> shown;
+    for (const auto& entry : exclaiming.queued) shown.push_back(entry.name);
+    return shown;
+  };
+  Step();
+  EXPECT_EQ(names(), std::vector<std::u16string>{u"capture"});
+  EXPECT_TRUE(gains.captured_valets.empty());
+  EXPECT_EQ(gains.pending_kotodama.size(), 1u) << "the kotodama wait for the capture's token";
+  Step();
+  EXPECT_EQ(names(), std::vector<std::u16string>{u"capture"});
+  for (auto& entry : exclaiming.queued) entry.action();
+  exclaiming.queued.clear();  // the capture has played
+  Step();
+  EXPECT_EQ(names(), std::vector<std::u16string>{u"kotodama"});
+  EXPECT_TRUE(gains.pending_kotodama.empty());
+  exclaiming.queued.clear();
 }
 
 TEST_F(InputHandler, TheBattlesKeysLeaveTheStacksWhileAnotherCoreCoversTheBattle) {
