@@ -310,8 +310,9 @@ bool system_t::write_section(value_writer& writer) {
   for (const auto& [key, groups] : {std::pair<const char*, const std::set<std::int32_t>*>{"lyki", &lyki},
                                     std::pair<const char*, const std::set<std::int32_t>*>{"lyriki", &lyriki}}) {
     if (groups->empty()) continue;
-    put_array(writer, key, [&](value_writer& array) {
-      for (const std::int32_t group : *groups) data::tdl_write_signed(array, group);
+    const std::set<std::int32_t>& listed = *groups;  // clang 14 captures no structured binding
+    put_array(writer, key, [&listed](value_writer& array) {
+      for (const std::int32_t group : listed) data::tdl_write_signed(array, group);
     });
   }
   if (conditions != nullptr && conditions->darkness) {
