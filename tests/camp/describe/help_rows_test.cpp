@@ -7,6 +7,7 @@
 #include "camp/describe/describe_fixture.h"
 #include "camp/draw/camp_draw.h"
 #include "platform/kernel/debug_output.h"
+#include "platform/kernel/strings.h"
 
 namespace help_rows_test {
 
@@ -123,10 +124,12 @@ TEST_F(HelpRows, AMalformedPatternLeavesTheTextAndIsLoggedOnce) {
   const tovrane::wstring_t text = tovrane::camp::to_text(u"one\ntwo");
   EXPECT_EQ(tovrane::camp::text_view(tovrane::camp::single_line_text(text)), u"one\ntwo");
   EXPECT_EQ(tovrane::camp::text_view(tovrane::camp::single_line_text(text)), u"one\ntwo");
+  // The log's lines carry times, whose digits may read "168" too: look for the whole phrase.
   const std::u16string log = output.Text();
-  const std::size_t first = log.find(u"168");
-  ASSERT_NE(first, std::u16string::npos);
-  EXPECT_EQ(log.find(u"168", first + 3), std::u16string::npos);
+  const std::u16string phrase = u"battle text 168";
+  const std::size_t first = log.find(phrase);
+  ASSERT_NE(first, std::u16string::npos) << platform::Utf16ToUtf8(log);
+  EXPECT_EQ(log.find(phrase, first + phrase.size()), std::u16string::npos);
 }
 
 TEST_F(HelpRows, TheReadingIsAddedOnlyInJapanese) {
