@@ -13,6 +13,7 @@
 #include "script/engine/script_engine.h"
 #include "script/save/memory_variables.h"
 #include "script/variables/script_variables.h"
+#include "support/lua_chunk.h"
 #include "support/program_folder.h"
 
 namespace script_test {
@@ -49,27 +50,12 @@ class ScriptTest : public test_support::ProgramFolderTest {
 
   // Runs a chunk in the engine's state; false with the error in `error` when it fails.
   static bool Run(const std::string& source, std::string* error = nullptr) {
-    lua_State* state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    if (!ok && error) *error = lua_tostring(state, -1);
-    lua_settop(state, top);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source, error);
   }
 
   // The value of `expression` as text ("tostring"), or "error: " and the message.
   static std::string Evaluate(const std::string& expression) {
-    lua_State* state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    std::string result;
-    const std::string chunk = "return tostring(" + expression + ")";
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) {
-      result = lua_tostring(state, -1);
-    } else {
-      result = std::string("error: ") + lua_tostring(state, -1);
-    }
-    lua_settop(state, top);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), expression);
   }
 
   std::string LogText() const { return platform::Utf16ToUtf8(Log()); }

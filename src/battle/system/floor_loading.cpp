@@ -77,6 +77,20 @@ void store_floor_params(floor_params_t& params, const floor_keys_t& keys) {
   params.record = keys.record;
 }
 
+// The generator mode a floor of a layout key is built with for its floor type (see `load_stratum`),
+// which a restore builds the saved floor with again.
+std::int32_t generator_mode_of(const std::uint32_t floor_type) {
+  switch (floor_type) {
+    case floor_monster:
+    case floor_event:
+      return random_size_mode;
+    case floor_boss:
+      return fixed_size_mode;
+    default:
+      return rooms_mode;
+  }
+}
+
 bool fits_record(const std::int32_t size) {
   return size >= std::numeric_limits<std::int16_t>::min() && size <= std::numeric_limits<std::int16_t>::max();
 }
@@ -195,6 +209,15 @@ std::int16_t read_short_by_key(const value_node& object, const char* const key, 
   if (!element || !data::tdl_read_int64(value, *element)) return fallback;
   if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) return fallback;
   return static_cast<std::int16_t>(value);
+}
+
+bool system_t::load_saved_stratum(const raw_stratum_t& record) {
+  const std::string_view name(reinterpret_cast<const char*>(record.name.data()), record.name.size());
+  if (record.type == from_layout_key) {
+    return load_raw_stratum(generator_mode_of(floor_mode.floor_type()), record.rank, name, record.ver, true);
+  }
+  if (record.type == open_field) return load_sized_stratum(record.x(), record.z(), name, record.ver, true);
+  return false;
 }
 
 raw_stratum_t read_raw_stratum(const value_node& object) {

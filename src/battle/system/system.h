@@ -299,6 +299,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // One open field of `width` x `height` cells.
   bool load_sized_stratum(std::int32_t width, std::int32_t height, std::string_view stage_name, std::int32_t variant,
                           bool flag);
+  // The floor a save's raw-stratum record names, built the way its floor type builds it; false
+  // for a record of neither kind or when no floor was built.
+  bool load_saved_stratum(const raw_stratum_t& record);
   // The 3D stage of the built floor, through the 3D part's field loader; true.
   bool load_stage(std::string_view stage_name, std::int32_t variant, bool flag);
 

@@ -35,11 +35,6 @@ namespace tovrane::battle {
 namespace {
 
 constexpr std::size_t seed_bytes = 16;
-constexpr std::int32_t from_layout_key = 1;
-constexpr std::int32_t open_field = 2;
-// The floor types whose layout key builds a field of random size (1, 4) or of the room table's
-// fixed size (3); the rest build rooms and passages.
-constexpr std::int32_t random_size_mode = 2, fixed_size_mode = 1, rooms_mode = 0;
 constexpr double stopped_fade_seconds = 0.5;
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -487,15 +482,7 @@ bool system_t::restore_data(const value_node& section) {
   reference_floors.clear();
 
   if (const value_node* stored = section.find("stratum"); stored != nullptr && stored->is_object()) {
-    const raw_stratum_t record = read_raw_stratum(*stored);
-    const std::string_view name(reinterpret_cast<const char*>(record.name.data()), record.name.size());
-    if (record.type == from_layout_key) {
-      const std::uint32_t type = floor_mode.floor_type();
-      const std::int32_t mode = type == 1 || type == 4 ? random_size_mode : type == 3 ? fixed_size_mode : rooms_mode;
-      load_raw_stratum(mode, record.rank, name, record.ver, true);
-    } else if (record.type == open_field) {
-      load_sized_stratum(record.x(), record.z(), name, record.ver, true);
-    }
+    load_saved_stratum(read_raw_stratum(*stored));
   }
 
   std::set<std::int32_t> marked;

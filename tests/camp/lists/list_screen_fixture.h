@@ -85,6 +85,18 @@ class ListScreenTest : public ListTest {
     GdiplusShutdownShared();
     tovrane::core::test::ResetScreenTransform();
   }
+  // The software device at 1280 x 720 with the main window's client area the same size, so that
+  // the toolkit and the camp see the pointer at the same place.
+  void StartScreen() {
+    tovrane::core::test::ResetScreenTransform();
+    CreateScreen(1280, 720);
+    const HWND window = tovrane::ShellGlobals().MainWindow;
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    SetWindowPos(window, nullptr, 0, 0, 1280 + (outer.right - outer.left) - client.right,
+                 720 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  }
   // The toolkit's process-wide state (metrics, registry, blur) as a fresh program has it.
   static void ResetToolkit() {
     menu2::test::ResetStandardMetrics();

@@ -25,16 +25,7 @@ class ListSequenceTest : public list_test::ListScreenTest {
   // A camp on the screen with a belongings list of 25 items whose rows stay when chosen; the
   // rows: organize (0), ten items (1-10), close (11).
   list_test::answering_plugin_t& OpenPagedList() {
-    tovrane::core::test::ResetScreenTransform();
-    CreateScreen(1280, 720);
-    // The main window's client area is the screen, so that the toolkit and the camp see the
-    // pointer at the same place.
-    const HWND window = tovrane::ShellGlobals().MainWindow;
-    RECT outer{}, client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    SetWindowPos(window, nullptr, 0, 0, 1280 + (outer.right - outer.left) - client.right,
-                 720 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    StartScreen();
     OpenListCamp();
     Carry(std::vector<tovrane::data::item_t>(25, Item(list_test::kStone)));
     auto& plugin = OpenBelongings<list_test::answering_plugin_t>(

@@ -9,6 +9,7 @@
 #include "battle/system/system.h"
 #include "camp/script/battle_functions.h"
 #include "platform/kernel/debug_output.h"
+#include "support/lua_chunk.h"
 #include "tlib/sys/log.h"
 
 namespace battle_stop_functions_test {
@@ -28,11 +29,7 @@ class BattleStopFunctions : public testing::Test {
     tovrane::battle::set_running_battle(nullptr);
     SetLogSwitch(saved_log_switch_);
   }
-  bool Run(const std::string& chunk) {
-    const bool ran = luaL_loadstring(state_.get(), chunk.c_str()) == 0 && lua_pcall(state_.get(), 0, 0, 0) == 0;
-    lua_settop(state_.get(), 0);
-    return ran;
-  }
+  bool Run(const std::string& chunk) { return test_support::RunChunk(state_.get(), chunk); }
 
   std::shared_ptr<tovrane::battle::system_t> system_ = tovrane::battle::test::make_bare_system();
   std::unique_ptr<lua_State, decltype(&lua_close)> state_{nullptr, &lua_close};

@@ -18,6 +18,7 @@
 #include "script/scene/frame/scene_frame.h"
 #include "script/variables/script_variables.h"
 #include "support/fld_writer.h"
+#include "support/lua_chunk.h"
 #include "support/temp_home.h"
 #include "tlib/files/archive.h"
 #include "tlib/files/file_context.h"
@@ -80,16 +81,7 @@ class DatCampTest : public CampTest {
 
   // The chunk's value as text, or "error: " and the message.
   static std::string Evaluate(const std::string& expression) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const std::string chunk = "return tostring(" + expression + ")";
-    std::string result;
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) {
-      result = lua_tostring(state, -1);
-    } else {
-      result = std::string("error: ") + lua_tostring(state, -1);
-    }
-    lua_settop(state, 0);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), expression);
   }
 
   template <class Facility>

@@ -71,14 +71,7 @@ class ShortcutPictures : public list_test::ListScreenTest {
 
   // The dungeon's camp on the screen over the shortcut bridge, past the camp's input hold.
   void StartOnScreen() {
-    tovrane::core::test::ResetScreenTransform();
-    CreateScreen(1280, 720);
-    const HWND window = tovrane::ShellGlobals().MainWindow;
-    RECT outer{}, client{};
-    GetWindowRect(window, &outer);
-    GetClientRect(window, &client);
-    SetWindowPos(window, nullptr, 0, 0, 1280 + (outer.right - outer.left) - client.right,
-                 720 + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+    StartScreen();
     io = std::make_shared<shortcut_io_t>();
     io->dungeon = true;
     io->skills[list_test::kHero] = {kFire, skill_test::kHeal};
