@@ -198,7 +198,7 @@ TEST_F(NpcPhase, AfterAPickUpOnlyTheAlliesRunTheirTurnEndAndTheirTurn) {
   system.logic = &services;
   services.pick_up_flag = true;
   auto enemy = EnemyAt({10, 2});
-  MakeAlly(1, unit_test::kAlly, {4, 3});
+  auto ally = MakeAlly(1, unit_test::kAlly, {4, 3});
   system.ally_phase_due = system.enemy_phase_due = true;
   system.en = 1;
   system.order_sequence = 10;
@@ -210,7 +210,14 @@ TEST_F(NpcPhase, AfterAPickUpOnlyTheAlliesRunTheirTurnEndAndTheirTurn) {
   EXPECT_FALSE(system.ally_phase_due) << "the allies' turn end ran in the short step";
   EXPECT_TRUE(system.enemy_phase_due) << "the enemies' did not";
   EXPECT_FALSE(logic::get_ai(*enemy).turn_flags[0] || logic::get_ai(*enemy).turn_flags[1]);
+  EXPECT_FALSE(logic::get_ai(*ally).turn_end_seen) << "the short turn end takes only the HP changes";
   EXPECT_TRUE(MatchesDump(out, "npc_phase_pick_up_allies.txt"));
+  // A full step after it runs the allies' whole turn end.
+  services.pick_up_flag = false;
+  system.ally_phase_due = true;
+  logic::run_npc_phase(*player, WalkEast(), false, false);
+  EXPECT_TRUE(logic::get_ai(*ally).turn_end_seen);
+  EXPECT_EQ(system.en, 2);
 }
 
 TEST_F(NpcPhase, OnlyTheFirstValidAnswerToThePlayersActionIsTakenTheRestWaitForTheNextUnitSteps) {
