@@ -590,5 +590,46 @@ TEST_F(NpcPhaseTrapStop, APlayerMovedOntoATrapByAnEnemysStepEndsTheStep) {
   }
 }
 
+// The same with a real shove: the enemy's knockback throws the player from (3, 2) three cells
+// west, against the wall at (1, 2), where a trap lies.
+TEST_F(NpcPhaseTrapStop, AnEnemysShoveThatThrowsThePlayerOntoATrapEndsTheStep) {
+  constexpr std::int32_t kShove = 0x13000075;
+  constexpr std::int32_t kAhead = 0x22000011;
+  std::vector<test_support::FldRecord> skills;
+  for (const std::int32_t id : {enemy_turn_test::kAttack, enemy_turn_test::kBackStep, enemy_turn_test::kBasic}) {
+    logic_test::SkillRow row(id, 2);
+    row.Set<std::int32_t>(12, enemy_turn_test::kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+    skills.push_back(row.Record());
+  }
+  logic_test::SkillRow shove(kShove, 21);
+  shove.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+  shove.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 3).Set<std::int32_t>(0x28, 0);
+  skills.push_back(shove.Record());
+  WriteTable("btSkill", test_support::Fld1(88, skills));
+  tovrane::master_table<tovrane::info::skillinf_t>().reset();
+  test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
+  { range_test::RangeWriter(ranges, enemy_turn_test::kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+  { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
+  range_test::UseDocument(ranges);
+
+  auto player = MakePlayer({3, 2});
+  auto striker = Seeded({4, 2}, 7, 6);
+  GiveSkills(*striker, {kShove});
+  auto later = Seeded({5, 4}, 9, 6);
+  ObjectAt({1, 2}, movement_test::kPlainObject);
+  system.last_step_cell = logic::unit_cell_index(*player);
+  system.pc = 5;
+  system.en = 1;
+  const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+  EXPECT_EQ(player->area().left, 1);
+  EXPECT_EQ(player->area().top, 2);
+  const logic::ai_t& later_ai = logic::get_ai(*later);
+  EXPECT_FALSE(later_ai.turn_flags[0] || later_ai.turn_flags[1]);
+  EXPECT_EQ(system.en, 1);
+  EXPECT_EQ(system.pc, 6);
+  EXPECT_TRUE(test_support::MatchesGoldenText(order_dump::dump_turn_orders(out),
+                                              "battle/logic/phase/npc_phase_shoved_onto_trap.txt"));
+}
+
 }  // namespace
 }  // namespace npc_phase_test
