@@ -5,6 +5,7 @@
 // counts, single units named by a script and the living-enemy limit of spawned batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "battle/unit/lower.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
+#include "data/info/shop_records.h"
 #include "data/state/tables/floor_state.h"
 #include "data/state/tables/game_tables.h"
 #include "data/stratum/room_records.h"
@@ -39,6 +41,7 @@ enum : std::int32_t {
   kSpike = 0x01000001,        // type 5
   kPit = 0x01000002,          // type 5, unique (byte 71 bit 6)
   kAlarm = 0x01000003,        // type 4, sub-kind 3: left out when kinds are excluded
+  kSiren = 0x01000004,        // type 4, sub-kind 4: left out as well (on the drop list of one test)
   kHerbs = 0x02000001,        // type 6: category 6, three uses
   kRobe = 0x02000002,         // type 8: category 7
   kAmulet = 0x02000003,       // type 9: category 8
@@ -98,6 +101,7 @@ class InitialPlacement : public placement_test::PlacementTest {
         FldRecord(76).Set(0, kSpike).Set(8, 2).Set(12, 5).Set(16, 1), FldRecord(76).Set(0, kPit).Set(8, 2).Set(12, 5).Set(16, 1)
             .Set<std::uint8_t>(71, 0x40),
         FldRecord(76).Set(0, kAlarm).Set(8, 2).Set(12, 4).Set(16, 1).Set(20, 3),
+        FldRecord(76).Set(0, kSiren).Set(8, 2).Set(12, 4).Set(16, 1).Set(20, 4),
         FldRecord(76).Set(0, kHerbs).Set(8, 0x21000050).Set(12, 6).Set(16, 1).Set(28, 3),
         FldRecord(76).Set(0, kRobe).Set(8, 0x21000030).Set(12, 8).Set(16, 1),
         FldRecord(76).Set(0, kAmulet).Set(8, 0x21000040).Set(12, 9).Set(16, 1),
@@ -330,6 +334,36 @@ TEST_F(InitialPlacement, StopsGoToTheRoomsThenThePassagesAndTheMultiplierCounts)
   EXPECT_GE(walls, 1u);
 }
 
+TEST_F(InitialPlacement, TheMultiplierRaisesTheRoomPassCount) {
+  // Floor 3 places two stops in the rooms and one in the passages. The multiplier 2.0 doubles
+  // kind 1014's weight in the room pass, S 200 -> 300: ceil(sqrt(1.5) x 2) = 3 stops; the passage
+  // pass has no kind 1014 and keeps its count.
+  struct case_t {
+    double multiplier;  // NaN: computed from the header record
+    std::size_t in_rooms;
+  };
+  for (const case_t c : {case_t{1.0, 2}, case_t{std::nan(""), 3}}) {
+    ClearFloorObjects();
+    system.units.clear();
+    SetFloor(1003, 3);
+    system.stop_multiplier = c.multiplier;
+    ASSERT_TRUE(system.add_initial_stops());
+    const tovrane::stratum::floor_t& floor = *system.floor.floor;
+    std::size_t in_rooms = 0, in_passages = 0;
+    const auto count = [&](std::int32_t cell) {
+      ++(tovrane::stratum::room_index_of_cell(floor, cell) >= 0 ? in_rooms : in_passages);
+    };
+    for (const auto& [id, unit] : system.units) {
+      if (unit->info->id() == kRoomStop) count(unit->area().top * floor.tipW + unit->area().left);
+    }
+    system.cells.refresh();
+    for (const auto& entry : system.cells.entries()) count(entry.cell);
+    EXPECT_EQ(in_rooms, c.in_rooms) << c.multiplier;
+    EXPECT_EQ(in_passages, 2u) << "the fixed stop and one drawn";
+    EXPECT_DOUBLE_EQ(system.stop_multiplier, std::isnan(c.multiplier) ? 2.0 : 1.0);
+  }
+}
+
 TEST_F(InitialPlacement, SpecialStopsNeedADensityAndADrawList) {
   system.add_initial_stops_sp(0, {{kWallStop, 3.0}});
   EXPECT_EQ(Lying(kWallStop), 0u);
@@ -348,6 +382,28 @@ TEST_F(InitialPlacement, AUniqueTrapIsLaidOnceAndExcludedKindsStayOut) {
   EXPECT_EQ(Lying(kSpike), 29u);
 }
 
+TEST_F(InitialPlacement, TypeFourTrapsOfSubKindsThreeAndFourStayOffExcludedAndNonNormalFloors) {
+  // The siren joins the drop list: both type-4 sub-kinds weigh as much as the spike.
+  WriteTable("btDroppednormal", test_support::Fld1(36, {
+      Drop(kSpike, 100), Drop(kPit, 50), Drop(kAlarm, 100), Drop(kSiren, 100), Drop(kHerbs, 100), Drop(kRobe, 50),
+      Drop(kAmulet, 100), Scheduled(kFixedScroll, 5), Drop(kRoomStop, 100), Drop(kWallStop, 100),
+      Scheduled(kFixedStop, 5)}));
+  tovrane::master_table<tovrane::info::droppedinf_normal_t>().reset();
+  struct case_t {
+    bool exclude_kinds;
+    std::uint32_t floor_type;  // of the layout key's bits 16-23
+    bool laid;
+  };
+  for (const case_t c : {case_t{false, 0, true}, case_t{true, 0, false}, case_t{false, 1, false}}) {
+    ClearFloorObjects();
+    SetFloor(1002, 2);
+    system.floor_mode.layout_key = 2u | (c.floor_type << 16);
+    EXPECT_EQ(system.add_initial_traps(system.floor_record(), 30, c.exclude_kinds, false, false, {}), 30);
+    EXPECT_EQ(Lying(kAlarm) > 0, c.laid) << c.exclude_kinds << " floor type " << c.floor_type;
+    EXPECT_EQ(Lying(kSiren) > 0, c.laid) << c.exclude_kinds << " floor type " << c.floor_type;
+  }
+}
+
 TEST_F(InitialPlacement, ExactItemsPlaceEachMatchingItemOnce) {
   ASSERT_TRUE(system.add_initial_items(true));
   EXPECT_EQ(Lying(kHerbs), 1u);
@@ -363,12 +419,19 @@ TEST_F(InitialPlacement, TheItemCountsComeToTheirTotalOnFirstAndDeeperFloors) {
       system.rng_item = tovrane::Xorshift::xorshift_t<64>(0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(seed) * 7);
       SetFloor(1002, number);
       ClearFloorObjects();
-      tovrane::Xorshift::xorshift_t<64> total_draw = system.rng_item;
-      const std::int32_t total = 2 + static_cast<std::int32_t>(tovrane::Xorshift::xorshift64_below(total_draw, 3));
+      // The counts the call draws: the total first, then the categories.
+      const tovrane::info::floorinf_t* reference = system.item_reference_floor();
+      ASSERT_NE(reference, nullptr);
+      tovrane::Xorshift::xorshift_t<64> draws = system.rng_item;
+      std::int32_t total = 0, sum = 0;
+      for (int c = 0; c < tovrane::info::floorinf_t::place_categories; ++c) {
+        const std::int32_t count = std::max(0, battle::joining::draw_place_count(reference->place_count(c), draws));
+        (c == 0 ? total : sum) += count;
+      }
       ASSERT_TRUE(system.add_initial_items(false));
       const std::size_t drawn = Lying(kHerbs) + Lying(kRobe) + Lying(kAmulet);
-      EXPECT_LE(drawn, static_cast<std::size_t>(total)) << "floor " << number << " seed " << seed;
-      EXPECT_GE(drawn, 2u);
+      EXPECT_EQ(drawn, static_cast<std::size_t>(std::min(sum, total)))
+          << "floor " << number << " seed " << seed << " sum " << sum << " total " << total;
       EXPECT_EQ(Lying(kFixedScroll), 1u);
     }
   }

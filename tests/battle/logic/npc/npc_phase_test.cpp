@@ -2,14 +2,16 @@
 // battle holds a deferred action, the step without a player record, the pick-up after the
 // player's move, the answers queued by the player's action, the extra-action grants, allies whose
 // turns make orders, the join request taken by a unit step, the spawn count, the enemy ordering,
-// the floor-wide countdowns and the darkness that close a step, the start of a turn cycle and the
-// fall of every enemy at once.
+// the floor-wide countdowns and the darkness that close a step, the start of a turn cycle, the
+// fall of every enemy at once, and the step that ends where an enemy's attack put the player on
+// a trap.
 #include "battle/logic/npc/npc_phase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/act/order.h"
@@ -18,6 +20,7 @@
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/falls/massacre.h"
 #include "battle/logic/movement/movement_fixture.h"
+#include "battle/logic/npc/enemy_turn_fixture.h"
 #include "battle/logic/npc/player_steps.h"
 #include "battle/logic/records/reaction_entry.h"
 #include "battle/logic/support/turn_order_dump.h"
@@ -180,11 +183,41 @@ TEST_F(NpcPhase, APickUpThatLeavesSomethingUnderThePlayerShortensTheStep) {
     EXPECT_EQ(Closing(out), std::make_pair(true, !leaves_something));
     // Only the allies' entry runs in a short step: the enemy takes no turn.
     EXPECT_EQ(system.order_sequence > sequence, !leaves_something) << leaves_something;
+    if (leaves_something) {
+      EXPECT_TRUE(MatchesDump(out, "npc_phase_pick_up.txt"));
+    }
   }
   // A step that does not move the player picks nothing up.
   services.pick_ups = 0;
   logic::run_npc_phase(*player, [](auto&, auto&, auto&) { return true; }, false, false);
   EXPECT_EQ(services.pick_ups, 0);
+}
+
+TEST_F(NpcPhase, AfterAPickUpOnlyTheAlliesRunTheirTurnEndAndTheirTurn) {
+  battle_test::RecordingLogic services(system);
+  system.logic = &services;
+  services.pick_up_flag = true;
+  auto enemy = EnemyAt({10, 2});
+  auto ally = MakeAlly(1, unit_test::kAlly, {4, 3});
+  system.ally_phase_due = system.enemy_phase_due = true;
+  system.en = 1;
+  system.order_sequence = 10;
+  const logic::order_list out = logic::run_npc_phase(*player, WalkEast(), false, false);
+  EXPECT_EQ(services.pick_ups, 1);
+  EXPECT_EQ(system.pc, 6);
+  EXPECT_EQ(system.en, 1);
+  EXPECT_EQ(Closing(out), std::make_pair(true, false));
+  EXPECT_FALSE(system.ally_phase_due) << "the allies' turn end ran in the short step";
+  EXPECT_TRUE(system.enemy_phase_due) << "the enemies' did not";
+  EXPECT_FALSE(logic::get_ai(*enemy).turn_flags[0] || logic::get_ai(*enemy).turn_flags[1]);
+  EXPECT_FALSE(logic::get_ai(*ally).turn_end_seen) << "the short turn end takes only the HP changes";
+  EXPECT_TRUE(MatchesDump(out, "npc_phase_pick_up_allies.txt"));
+  // A full step after it runs the allies' whole turn end.
+  services.pick_up_flag = false;
+  system.ally_phase_due = true;
+  logic::run_npc_phase(*player, WalkEast(), false, false);
+  EXPECT_TRUE(logic::get_ai(*ally).turn_end_seen);
+  EXPECT_EQ(system.en, 2);
 }
 
 TEST_F(NpcPhase, OnlyTheFirstValidAnswerToThePlayersActionIsTakenTheRestWaitForTheNextUnitSteps) {
@@ -206,14 +239,17 @@ TEST_F(NpcPhase, OnlyTheFirstValidAnswerToThePlayersActionIsTakenTheRestWaitForT
     return true;
   };
   // A step the allies alone follow: no unit steps, so the two untaken entries stay.
-  logic::run_npc_phase(*player, queue_three, true, false);
+  const logic::order_list first_step = logic::run_npc_phase(*player, queue_three, true, false);
   ASSERT_EQ(system.reaction_queue.size(), 2u);
   EXPECT_TRUE(system.reaction_queue[0]->reactor.expired());
   EXPECT_EQ(system.reaction_queue[1]->reactor.lock(), enemy);
   // A later step in which the enemy steps drops them when its unit steps begin.
   logic::get_ai(*enemy).reset_turn();
-  logic::run_npc_phase(*player, {}, false, true);
+  const logic::order_list next_step = logic::run_npc_phase(*player, {}, false, true);
   EXPECT_TRUE(system.reaction_queue.empty());
+  EXPECT_TRUE(test_support::MatchesGoldenText(order_dump::dump_turn_orders(first_step) + "-- next step\n" +
+                                                  order_dump::dump_turn_orders(next_step),
+                                              "battle/logic/phase/npc_phase_reactions.txt"));
 }
 
 TEST_F(NpcPhase, AnExtraActionIsGrantedByTheUnitsAlternationPhase) {
@@ -234,16 +270,20 @@ TEST_F(NpcPhase, AnExtraActionIsGrantedByTheUnitsAlternationPhase) {
     std::int32_t phase;
     std::uint64_t raised;
     bool turn_end;  // the enemies' turn end ran for it
+    const char* reference;
   };
-  for (const row_t row : {row_t{0, 0, 2, false}, row_t{kExtra, 1, 5, true}, row_t{kSitOut, -1, 5, false}}) {
+  for (const row_t row : {row_t{0, 0, 2, false, "npc_phase_no_grant.txt"},
+                          row_t{kExtra, 1, 5, true, "npc_phase_extra_action.txt"},
+                          row_t{kSitOut, -1, 5, false, "npc_phase_sit_out.txt"}}) {
     auto enemy = EnemyAt({4, 3});
     if (row.grant != 0) Grant(*enemy, row.grant);
     ASSERT_EQ(enemy->passive_pair_27(), row.phase);
     system.order_sequence = 10;
     // No turn end is due for either side: only a grant raises the enemies' one.
     system.ally_phase_due = system.enemy_phase_due = false;
-    logic::run_npc_phase(*player, {}, false, false);
+    const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
     EXPECT_EQ(system.order_sequence - 10, row.raised) << row.phase;
+    EXPECT_TRUE(MatchesDump(out, row.reference)) << row.phase;
     EXPECT_EQ(logic::get_ai(*enemy).turn_end_seen, row.turn_end) << row.phase;
     EXPECT_FALSE(system.enemy_phase_due) << row.phase;
     system.units.erase(enemy->id);
@@ -360,6 +400,43 @@ TEST_F(NpcPhase, TheSpawnCheckTriesEveryIntervalOfEnemyTurns) {
   system.floor_mode.record = nullptr;
 }
 
+TEST_F(NpcPhase, AStepTriesASpawnEveryIntervalAndEveryHalfIntervalForAnAlternatingPlayer) {
+  constexpr std::int32_t kExtra = 0x24000710;  // passive 27, value 0: the player's extra action each turn
+  WriteTable("btPassive", test_support::Fld1(48, {Passive(kExtra, 27, 0)}));
+  tovrane::master_table<tovrane::info::passiveinf_t>().reset();
+  WriteTable("btCondition", test_support::Fld1(54, {test_support::FldRecord(54).Set(0, kExtra)}));
+  tovrane::master_table<tovrane::info::conditioninf_t>().reset();
+  tovrane::info::floorinf_t record{};
+  record.set_field<std::int16_t>(88, 10);  // every ten enemy turns, a count of 0: no living enemy
+  system.floor_mode.record = &record;
+  system.spawn_switch = true;
+  // n = 10 and t = en; with the player alternating t = en / 2 and n = 5. A floor without races
+  // makes nobody, but a try redoes the player's room scope at the step's end.
+  struct row_t {
+    std::int32_t en;
+    bool alternating;
+    bool tried;
+    const char* reference;  // of a step that tried
+  };
+  for (const row_t row : {row_t{20, false, true, "npc_phase_spawn.txt"}, row_t{21, false, false, nullptr},
+                          row_t{21, true, true, "npc_phase_spawn_alternating.txt"}, row_t{25, true, false, nullptr}}) {
+    if (row.alternating && player->passive_pair_27() == 0) Grant(*player, kExtra);
+    ASSERT_EQ(player->passive_pair_27() != 0, row.alternating);
+    system.en = row.en;
+    const std::int32_t due = logic::spawn_count_due(system, player.get());
+    EXPECT_EQ(due >= 0, row.tried) << row.en << " " << row.alternating;
+    const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+    EXPECT_EQ(system.en, row.en + 1);
+    if (row.reference != nullptr) {
+      EXPECT_TRUE(test_support::MatchesGoldenText("en " + std::to_string(row.en) + " due " + std::to_string(due) + "\n" +
+                                                      order_dump::dump_turn_orders(out),
+                                                  std::string("battle/logic/phase/") + row.reference));
+    }
+  }
+  system.floor_mode.record = nullptr;
+  system.spawn_switch = false;
+}
+
 TEST_F(NpcPhase, OrdinaryEnemiesGoBeforeBossesAndGoneUnitsLast) {
   auto boss = Boss({10, 2});
   auto enemy = EnemyAt({12, 2});
@@ -463,6 +540,95 @@ TEST_F(NpcPhase, TheMassacreFellsOrdinaryEnemiesBeforeTheBoss) {
   EXPECT_EQ(poses, expected);
   for (const std::int32_t id : expected) EXPECT_FALSE(system.units.contains(id));
   EXPECT_TRUE(system.units.contains(player->id));
+}
+
+// An enemy's attack (the probe, whose hook moves its target one cell west) takes the player from
+// (3, 2) to (2, 2); a trap there ends the step: no later enemy steps and the enemies' turn count
+// stays.
+class NpcPhaseTrapStop : public enemy_turn_test::EnemyTurnTest {
+ protected:
+  void SetUp() override {
+    EnemyTurnTest::SetUp();
+    system.flags = std::make_unique<tovrane::battle::battle_flags_t>(tovrane::info::default_difficulty());
+  }
+};
+
+TEST_F(NpcPhaseTrapStop, APlayerMovedOntoATrapByAnEnemysStepEndsTheStep) {
+  for (const bool trap : {true, false}) {
+    system.units.clear();
+    std::vector<std::int32_t> objects;
+    system.cells.refresh();
+    for (const auto& entry : system.cells.entries()) objects.push_back(entry.object->id);
+    for (const std::int32_t id : objects) system.remove_floor_object(id);
+    auto player = MakePlayer({3, 2});
+    auto striker = Seeded({4, 2}, 7, 6);
+    GiveSkills(*striker, {enemy_turn_test::kAttack});
+    auto later = Seeded({5, 4}, 9, 6);
+    if (trap) ObjectAt({2, 2}, movement_test::kPlainObject);
+    system.last_step_cell = logic::unit_cell_index(*player);
+    on_apply = [player] {
+      if (player->area().left == 3) player->has_area_t::area = {2, 2, 3, 3};
+    };
+    applied = 0;
+    system.pc = 5;
+    system.en = 1;
+    const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+    EXPECT_EQ(applied, 1) << trap;
+    EXPECT_EQ(player->area().left, 2) << trap;
+    EXPECT_EQ(player->area().top, 2) << trap;
+    EXPECT_TRUE(logic::get_ai(*striker).turn_flags[0]) << trap;
+    const logic::ai_t& later_ai = logic::get_ai(*later);
+    EXPECT_EQ(later_ai.turn_flags[0] || later_ai.turn_flags[1], !trap) << "the later enemy steps only without the trap";
+    EXPECT_EQ(system.pc, 6) << trap;
+    EXPECT_EQ(system.en, trap ? 1 : 2);
+    ASSERT_FALSE(out.empty());
+    auto close = std::dynamic_pointer_cast<act::turnend_t>(out.back());
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->flag);
+    EXPECT_EQ(close->reset_move_pace, !trap);
+    on_apply = nullptr;
+  }
+}
+
+// The same with a real shove: the enemy's knockback throws the player from (3, 2) three cells
+// west, against the wall at (1, 2), where a trap lies.
+TEST_F(NpcPhaseTrapStop, AnEnemysShoveThatThrowsThePlayerOntoATrapEndsTheStep) {
+  constexpr std::int32_t kShove = 0x13000075;
+  constexpr std::int32_t kAhead = 0x22000011;
+  std::vector<test_support::FldRecord> skills;
+  for (const std::int32_t id : {enemy_turn_test::kAttack, enemy_turn_test::kBackStep, enemy_turn_test::kBasic}) {
+    logic_test::SkillRow row(id, 2);
+    row.Set<std::int32_t>(12, enemy_turn_test::kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+    skills.push_back(row.Record());
+  }
+  logic_test::SkillRow shove(kShove, 21);
+  shove.Set<std::int32_t>(12, kAhead).Set<std::uint8_t>(84, 0x20).Bit(85, 0);
+  shove.Set<std::int32_t>(0x20, 0).Set<std::int32_t>(0x24, 3).Set<std::int32_t>(0x28, 0);
+  skills.push_back(shove.Record());
+  WriteTable("btSkill", test_support::Fld1(88, skills));
+  tovrane::master_table<tovrane::info::skillinf_t>().reset();
+  test_support::TaggedDocument ranges = test_support::TaggedDocument::Object();
+  { range_test::RangeWriter(ranges, enemy_turn_test::kAdjacent).Shape(1, 0, {-1, -1, 0, -1, 1, -1, -1, 0, 1, 0, -1, 1, 0, 1, 1, 1}); }
+  { range_test::RangeWriter(ranges, kAhead).Facings(1, 0, {0, -1}, {1, -1}); }
+  range_test::UseDocument(ranges);
+
+  auto player = MakePlayer({3, 2});
+  auto striker = Seeded({4, 2}, 7, 6);
+  GiveSkills(*striker, {kShove});
+  auto later = Seeded({5, 4}, 9, 6);
+  ObjectAt({1, 2}, movement_test::kPlainObject);
+  system.last_step_cell = logic::unit_cell_index(*player);
+  system.pc = 5;
+  system.en = 1;
+  const logic::order_list out = logic::run_npc_phase(*player, {}, false, false);
+  EXPECT_EQ(player->area().left, 1);
+  EXPECT_EQ(player->area().top, 2);
+  const logic::ai_t& later_ai = logic::get_ai(*later);
+  EXPECT_FALSE(later_ai.turn_flags[0] || later_ai.turn_flags[1]);
+  EXPECT_EQ(system.en, 1);
+  EXPECT_EQ(system.pc, 6);
+  EXPECT_TRUE(test_support::MatchesGoldenText(order_dump::dump_turn_orders(out),
+                                              "battle/logic/phase/npc_phase_shoved_onto_trap.txt"));
 }
 
 }  // namespace
