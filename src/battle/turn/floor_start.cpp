@@ -54,6 +54,10 @@ void system_t::on_floor_initialized() {
   data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
   const std::uint32_t flags = difficulty != nullptr ? difficulty->reveal_flags() : 0u;
   state.floor_info = (state.floor_info & ~(0xFFu << reveal_byte_shift) & ~one_floor_bytes) | (flags << reveal_byte_shift);
+  // The on-hit generators are seeded afresh on each floor, whose first roll takes the first-use
+  // chance.
+  state.opt_gen_a.reset();
+  state.opt_gen_b.reset();
   floor_item_passives();
   floor_reveal();
 }

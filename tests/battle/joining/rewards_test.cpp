@@ -1,24 +1,29 @@
 // The reward of a won fight on a small floor: the slots' placement order, the generators put
-// back, the special items of the difficulty, the first room's position; what a fall leaves
-// (youkon, youriki, the first living boss of a group); the floor's start hooks (the reveal byte,
-// the marked enemies); the scripts' pop-ups and the valets that joined.
+// back, the special items of the difficulty, the first room's position, its drop on the rig's
+// facade; what a fall leaves (kotodama, youkon, youriki, replayed from the floor state's seeds;
+// the first living boss of a group); the floor's start hooks (the reveal byte, the marked
+// enemies, the item passives, the on-hit generators); the scripts' pop-ups and the valets that
+// joined.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/placement/placement_fixture.h"
+#include "battle/presentation/facade/interface.h"
 #include "battle/stratum/floor_radar.h"
 #include "battle/unit/lower.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/info/shop_records.h"
 #include "data/item/containers/item_tables.h"
+#include "data/item/record/item_kinds.h"
 #include "data/item/record/item_record.h"
 #include "data/progress/valet_table.h"
 #include "data/random/xorshift_draws.h"
@@ -26,6 +31,7 @@
 #include "data/state/tables/floor_streams.h"
 #include "data/state/tables/value_stores.h"
 #include "data/text/bt_text.h"
+#include "presentation_rig/rig.h"
 #include "support/tagged_document.h"
 #include "battle/support/bridge_doubles.h"
 
@@ -208,6 +214,23 @@ TEST_F(Rewards, PartyLevelOneLaysTheSlotsOutInItsOrderAndAnEmptySlotPlacesNothin
   EXPECT_EQ(Laid(), expected);
 }
 
+TEST_F(Rewards, OnTheRigAPlacedRewardIsIdentifiedAndDropsBeforeTheChainsAfterIt) {
+  presentation_rig::rig_t rig;
+  system.interface = std::make_unique<tovrane::Interface::interface_t>(rig.make_interface());
+  WriteRows({Row(kRing, 100)});
+  EXPECT_EQ(system.add_reward_item(4, 3, 2, 0.0f, 0, false), 0);
+  EXPECT_EQ(Laid(), std::vector<std::int32_t>{kRing});
+  EXPECT_EQ(data::item_kind_state(data::battle_state(), kRing), (data::memo_entry{2, true})) << "marked identified";
+  // The footer follows every running chain; a chain pushed after them starts once the drop shows.
+  const auto after = std::dynamic_pointer_cast<tovrane::driver::node_t>(
+      rig.facade.root()->join_tails()->push(rig.facade.wait_time(0.0)));
+  ASSERT_NE(after, nullptr);
+  rig.run(1.0);
+  EXPECT_TRUE(after->started());
+  EXPECT_TRUE(after->finished());
+  system.interface.reset();
+}
+
 TEST_F(Rewards, TheSameStateLaysOutTheSameItemsAndLeavesTheGeneratorsAsTheyWere) {
   const auto item_before = system.rng_item.state();
   const auto acquire_before = system.rng_acq;
@@ -329,6 +352,65 @@ TEST_F(Rewards, AYoukonChanceReplaysFromTheFloorStatesStream) {
   EXPECT_EQ(grades, replay);
 }
 
+TEST_F(Rewards, EveryDropReplaysFromTheFloorStatesSeeds) {
+  WriteTable("btFloorZerin", test_support::Fld1(160, {FldRecord(160).Set(0, 1001).Set(4, 5).Set(8, 0x25000002)
+                                                          .Set<std::uint8_t>(78, 50).Set<std::uint8_t>(80, 50)}));
+  tovrane::master_table<tovrane::info::floorinf_t>().reset();
+  system.floor_mode.record = tovrane::info::floorinf_find(1001);
+  system.reference_floors.clear();
+  // Kotodama 0.5, the youkon limit, one youriki rank at 100.
+  WriteEntries(201, {{43, 0.5}, {187, 999.0}, {198, 1.0}, {199, 100.0}});
+  tovrane::btconfig_unload();
+  OpenedKotodama("0");
+  const auto fallen = EnemyAt({2, 2}, 32);
+  const struct {
+    const char* name;
+    std::function<std::int32_t()> drop;
+    data::floor_stream stream;
+    std::int32_t granted;
+  } drops[] = {
+      {"kotodama", [&] { return system.kotodama_drop(32, false); }, data::floor_stream::drop, kWord},
+      {"youkon", [&] { return system.youkon_drop(false, false); }, data::floor_stream::youkon, 1},
+      {"youriki", [&] { return system.youriki_drop(unit_test::kAlly, fallen.get(), false); },
+       data::floor_stream::drop, 1},
+  };
+  // A fresh floor state from the same seed words, then twelve falls; the streams after them.
+  const auto fresh_floor_state = [] {
+    const std::int32_t seeds[] = {0x1F2E3D4C, 0x5B6A7988, 0x0A1B2C3D, 0x4E5F6071};
+    for (std::uint32_t i = 0; i < 4; ++i) data::set_ivalue(8 + i, seeds[i]);
+    data::discard_battle_state();
+  };
+  const auto streams = [] {
+    std::vector<std::uint32_t> states;
+    for (std::size_t i = 0; i < data::floor_stream_count; ++i) {
+      states.push_back(data::floor_stream_for_change(static_cast<data::floor_stream>(i)).state());
+    }
+    return states;
+  };
+  for (const auto& d : drops) {
+    std::vector<std::vector<std::int32_t>> results;
+    std::vector<std::vector<std::uint32_t>> after;
+    for (int run = 0; run < 2; ++run) {
+      fresh_floor_state();
+      results.emplace_back();
+      for (int fall = 0; fall < 12; ++fall) results.back().push_back(d.drop());
+      after.push_back(streams());
+    }
+    EXPECT_EQ(results[1], results[0]) << d.name;
+    EXPECT_EQ(after[1], after[0]) << d.name;
+
+    fresh_floor_state();
+    tovrane::Xorshift::xorshift_t<32> expected = data::floor_stream_for_change(d.stream);
+    std::vector<std::int32_t> rolled;
+    for (int fall = 0; fall < 12; ++fall) {
+      rolled.push_back(tovrane::Xorshift::xorshift32_chance(expected, 0.5) ? d.granted : 0);
+    }
+    EXPECT_EQ(results[0], rolled) << d.name << ": one draw of its stream a fall";
+    EXPECT_NE(std::ranges::count(rolled, 0), 0) << d.name;
+    EXPECT_NE(std::ranges::count(rolled, d.granted), 0) << d.name;
+  }
+}
+
 TEST_F(Rewards, TheFirstLivingBossCountsOncePerGroupAndNotWhileAMemberLives) {
   WriteTable("btUnit", test_support::Fld1(76, {UnitRecord(31, 100.0f).Set<std::uint8_t>(71, 0x20),
                                                UnitRecord(32, 100.0f).Set<std::uint8_t>(71, 0x20)}));
@@ -411,6 +493,50 @@ TEST_F(Rewards, ThePlayersItemPassiveTurnsChargedItemsAndSoundsOnce) {
   EXPECT_EQ(shown.commands[1].rfind("root: log * ", 0), 0u);
   EXPECT_EQ(shown.commands[2].rfind("root: log * ", 0), 0u);
   system.presentation = nullptr;
+}
+
+TEST_F(Rewards, ALampBelowFullChargeTurnsByTheFixtureSeedAndItsLineSounds) {
+  data::item_t lamp = LampOfACharmedPlayer();
+  lamp.set_stack(40);
+  battle_test::RecordingPresentation shown;
+  system.presentation = &shown;
+  std::vector<data::item_t>& items = data::item_table_for_change(data::item_box::belongings).records;
+  items = {lamp, lamp, lamp};
+  // A chance of 0.4 for each lamp, drawn in table order on the item generator.
+  tovrane::Xorshift::xorshift_t<64> expected = system.rng_item;
+  std::vector<std::int32_t> turned;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    turned.push_back(tovrane::Xorshift::xorshift_chance(expected, 0.4) ? kBell : kLamp);
+  }
+  system.floor_item_passives();
+  std::vector<std::int32_t> ids, charges;
+  for (const data::item_t& item : items) {
+    ids.push_back(item.id);
+    charges.push_back(item.stack());
+  }
+  EXPECT_EQ(ids, turned);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{kLamp, kLamp, kBell})) << "the fixture seed turns the third lamp";
+  EXPECT_EQ(charges, (std::vector<std::int32_t>{50, 50, 0})) << "the lamps left charge by 30, at most 50";
+  EXPECT_EQ(system.rng_item.state(), expected.state());
+  ASSERT_EQ(shown.log_commands.size(), 1u);
+  EXPECT_EQ(battle_test::Utf8(shown.log_commands[0].text), "[ffff40]{00} x0[] changed")
+      << "line 214 with the turned item, nameless in this fixture, and its emptied charge";
+  ASSERT_EQ(shown.commands.size(), 2u);
+  EXPECT_EQ(shown.commands[0], "root: se ef098 1");
+  EXPECT_EQ(shown.commands[1].rfind("root: log * ", 0), 0u);
+  system.presentation = nullptr;
+}
+
+TEST_F(Rewards, TheFloorStartEmptiesTheOnHitGeneratorsAndTheFloorsChanceDrawsGoOn) {
+  data::on_hit_generator(true).emplace(11u);
+  data::on_hit_generator(false).emplace(12u);
+  data::floor_chance_generator(data::battle_state()).next();
+  const std::uint32_t chance_state = data::floor_chance_generator(data::battle_state()).state();
+  system.on_floor_initialized();
+  EXPECT_FALSE(data::on_hit_generator(true).has_value());
+  EXPECT_FALSE(data::on_hit_generator(false).has_value());
+  EXPECT_EQ(data::floor_chance_generator(data::battle_state()).state(), chance_state)
+      << "the monster-floor, weather and mutant draws go on, not over";
 }
 
 TEST_F(Rewards, RevealBitsTwoAndThreeMarkTheirObjectTypes) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 #include "data/state/tables/value_stores.h"
 #include "data/tagged_numbers.h"
@@ -250,12 +251,15 @@ void discard_battle_state() { StateHolder().reset(); }
 const floor_state_t& floor_state(floor_state_holder& holder) { return lazy_access(holder); }
 floor_state_t& floor_state_for_change(floor_state_holder& holder) { return lazy_change(holder); }
 
+// The chance generator is its stored seed word seen as a generator.
+static_assert(std::is_standard_layout_v<Xorshift::xorshift_t<32>> &&
+              sizeof(Xorshift::xorshift_t<32>) == sizeof(std::uint32_t));
+
 Xorshift::xorshift_t<32>& floor_chance_generator(floor_state_holder& holder) {
   floor_state_t& state = floor_state_for_change(holder);
-  if (!state.opt_gen_a) {
-    state.opt_gen_a.emplace(state.seed_a != 0 ? state.seed_a : Xorshift::xorshift_t<32>::default_state);
-  }
-  return *state.opt_gen_a;
+  // A zero state would draw zeros for ever.
+  if (state.seed_a == 0) state.seed_a = Xorshift::xorshift_t<32>::default_state;
+  return reinterpret_cast<Xorshift::xorshift_t<32>&>(state.seed_a);
 }
 const std::vector<std::uint8_t>& floor_state_stored(floor_state_holder& holder) { return lazy_stored(holder); }
 

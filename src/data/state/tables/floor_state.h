@@ -123,8 +123,9 @@ const floor_state_t& floor_state(floor_state_holder& holder);
 floor_state_t& floor_state_for_change(floor_state_holder& holder);
 const std::vector<std::uint8_t>& floor_state_stored(floor_state_holder& holder);
 // The floor state's own 32-bit generator of the floor's chance draws (the monster floor, the
-// weather): `opt_gen_a`, made from `seed_a` on first use (the default state for a zero seed), so
-// that the draws replay from the floor seed. Taking it marks the state changed.
+// weather, the mutants): `seed_a` stepped in place (a zero seed first takes the default state),
+// so that the draws replay from the floor seed and go on across floors. Taking it marks the
+// state changed.
 Xorshift::xorshift_t<32>& floor_chance_generator(floor_state_holder& holder);
 
 const item_memo_t& floor_item_memo(floor_state_holder& holder);

@@ -2,9 +2,11 @@
 // (its stored layout is fixed); each accessor here takes the record for change (its stored copy
 // goes stale) and answers one field seen as a 32-bit xorshift generator, so a stream advances only
 // when it is drawn. Generators A and B are the two that every load stirs. The on-hit generators
-// are the record's two optional generators (unset until first seeded).
+// are the record's two optional generators (unset until first seeded, emptied at every floor's
+// start).
 //
-// Free field: `seed_a` is stored and not drawn by any rule.
+// `seed_a` is the floor's chance generator (`floor_chance_generator`, floor_state.h), apart from
+// the named streams.
 //
 // A reference stays valid until the record is replaced (a load, a reset); take it again after.
 // Main thread only.

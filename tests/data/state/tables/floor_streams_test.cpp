@@ -111,6 +111,22 @@ TEST_F(FloorStreams, ASavedAndLoadedStateGoesOnWhereEveryStreamStopped) {
   EXPECT_EQ(after[1], b.state());
 }
 
+TEST_F(FloorStreams, TheFloorsChanceGeneratorStepsSeedAApartFromTheOnHitGenerators) {
+  data::floor_state_t& state = data::floor_state_for_change(data::battle_state());
+  state.seed_a = 0x2468ACE1u;
+  const std::vector<std::uint32_t> streams = States();
+  data::floor_stream_t expected(0x2468ACE1u);
+  EXPECT_EQ(data::floor_chance_generator(data::battle_state()).next(), expected.next());
+  EXPECT_EQ(data::floor_state(data::battle_state()).seed_a, expected.state()) << "the draw moves the stored word";
+  EXPECT_FALSE(data::on_hit_generator(true).has_value());
+  EXPECT_FALSE(data::on_hit_generator(false).has_value());
+  EXPECT_EQ(States(), streams);
+
+  data::floor_state_for_change(data::battle_state()).seed_a = 0;
+  EXPECT_EQ(data::floor_chance_generator(data::battle_state()).state(), data::floor_stream_t::default_state)
+      << "a zero word would draw zeros";
+}
+
 }  // namespace
 
 }  // namespace floor_streams_test

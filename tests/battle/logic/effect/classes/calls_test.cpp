@@ -37,8 +37,8 @@ namespace unit = tovrane::battle::unit;
 using logic_test::SkillRow;
 using tovrane::horizontal_t;
 
-// Unit masters: the called kind, a bomb (inert: byte 0x46 bit 0x02).
-enum : std::int32_t { kImp = 70, kBomb = 71 };
+// Unit masters: the called kind, a bomb (inert: byte 0x46 bit 0x02), a called kind two cells wide.
+enum : std::int32_t { kImp = 70, kBomb = 71, kBigImp = 72 };
 
 class Calls : public effect_test::EffectTest {
  protected:
@@ -56,6 +56,7 @@ class Calls : public effect_test::EffectTest {
     text.Close();
     text.Key("2").OpenObject();
     text.Key("94").String("More come!");
+    text.Key("96").String("<unit> and kin rally!");
     text.Key("162").String("<unit> throws <str>.");
     text.Close();
     WriteLoose("data/btText.dat", text.Bytes());
@@ -72,7 +73,8 @@ class Calls : public effect_test::EffectTest {
     EffectTest::TearDown();
   }
   std::vector<test_support::FldRecord> ExtraMasters() const override {
-    return {UnitRecord(kImp, 30.0f).Set(12, 1), UnitRecord(kBomb, 10.0f).Set(12, 1).Set<std::uint8_t>(70, 0x02)};
+    return {UnitRecord(kImp, 30.0f).Set(12, 1), UnitRecord(kBomb, 10.0f).Set(12, 1).Set<std::uint8_t>(70, 0x02),
+            UnitRecord(kBigImp, 30.0f).Set(12, 1).Set(16, 2)};
   }
 
   const info::skillinf_t& Row(std::int32_t type, const std::map<std::size_t, std::int32_t>& words,
@@ -291,6 +293,8 @@ TEST_F(Calls, AUserWithoutAFacingGivesTheSearchNoDirection) {
   EXPECT_TRUE(Apply<logic::y_summon_t>(Row(73, {{0x20, 2}})));
   EXPECT_TRUE(OfKind(kImp).empty());  // a hint of -1 walks no spiral
   EXPECT_EQ(data::y_summon_count(data::floor_state(data::battle_state())), 1);
+  EXPECT_TRUE(Lines().empty()) << "nobody came, so nothing is said";
+  EXPECT_EQ(FigureCount(), 0u);
 }
 
 TEST_F(Calls, TheDeliverableStageFollowsTheSummonCounterUpToTheLastStage) {
@@ -510,6 +514,39 @@ TEST_F(Calls, CallsAndBombsDumpAsTheGolden) {
   ASSERT_TRUE(Bombs(Row(45, {{0x20, kBomb}, {0x24, 2}, {0x28, 2}, {0x30, 2}})));
   const std::string dump = Dump();
   EXPECT_TRUE(test_support::MatchesGoldenText(dump, "battle/logic/effect/classes/calls.txt"));
+}
+
+TEST_F(Calls, TheReinforcementAndTheBossSummonDumpAsTheGolden) {
+  OnlyRace(kImp);
+  TenEnemiesARoom();
+  ASSERT_TRUE(Apply<logic::call_t>(Row(13, {{0x20, 2}})));
+  auto boss = MakeEnemy(3, unit_test::kEnemy, 0x200);
+  boss->has_area_t::area = {3, 6, 4, 7};
+  ASSERT_TRUE(Apply<logic::z_summon_t>(Row(77, {{0x20, kImp}, {0x24, 0x0903}, {0x28, 96}})));
+  EXPECT_TRUE(test_support::MatchesGoldenText(Dump(), "battle/logic/effect/classes/calls_reinforcement_boss.txt"));
+}
+
+TEST_F(Calls, OnlyCellsTheFirstKindFitsAreOfferedToEveryKind) {
+  // Beside the player at (5, 3) only the ring cell (3, 1), up-left two steps, holds the wide
+  // first kind; the row's cells beside the player hold one-cell kinds only.
+  ASSERT_TRUE(test_support::BuildAsciiFloor(system.floor, {"#########",  //
+                                                           "#1111####",  //
+                                                           "#1111####",  //
+                                                           "#1111111#",  //
+                                                           "#########"}));
+  system.allies.clear();
+  system.units.erase(ally->id);
+  ally.reset();
+  player->has_area_t::area = {5, 3, 6, 4};
+  caller->has_area_t::area = {1, 3, 2, 4};
+  DeliverableStages(93, {kBigImp, kImp});
+  rows_.push_back(SkillRow(93 | 0x800000, 41).Set(0x20, -2).Set(0x24, 4).Set(0x28, 3).Set(0x30, 1).Set(0x34, 1.0f).Row());
+  ASSERT_TRUE(Apply<logic::e_summon_t>(rows_.back()));
+  EXPECT_EQ(CellsOf(kBigImp), (std::vector<horizontal_t<int>>{{3, 1}}));
+  // The one-cell kinds start their search from the same cell and take its free neighbours.
+  EXPECT_EQ(CellsOf(kImp), (std::vector<horizontal_t<int>>{{2, 2}, {2, 1}}));
+  for (const auto& made : OfKind(kImp)) EXPECT_EQ(made->dir, 3) << "facing the player from up-left";
+  tovrane::btparam_unload();
 }
 
 TEST_F(Calls, CalledUnitsAreStrongWhileABossOnTheBossStackLives) {

@@ -218,6 +218,19 @@ TEST(AngleDelta, WrapsTheDifferenceIntoHalfAPeriodEachSide) {
   EXPECT_EQ(logic::angle_delta(1.0f, 2.0f, std::nanf("")), 0.0f);
 }
 
+TEST(SummonRing, AOneCellUnitFacingUpOrdersItsRingInClassesZeroToFour) {
+  const auto ring = logic::ring_cells_by_angle(Rect{5, 5, 6, 6}, 0);
+  std::vector<horizontal_t<int>> order;
+  std::vector<std::int32_t> classes;
+  for (const auto& [key, cell] : ring) {
+    order.push_back(cell);
+    classes.push_back(tovrane::stratum::angle_to_direction(key));
+  }
+  // Up, up-left, up-right, left, right, down-left, down-right, down.
+  EXPECT_EQ(order, (std::vector<horizontal_t<int>>{{5, 4}, {4, 4}, {6, 4}, {4, 5}, {6, 5}, {4, 6}, {6, 6}, {5, 6}}));
+  EXPECT_EQ(classes, (std::vector<std::int32_t>{0, 1, 1, 2, 2, 3, 3, 4}));
+}
+
 TEST(SummonRing, AOneCellUnitFacingRightStartsInFrontAndPutsTheNegativeSideFirst) {
   const auto ring = logic::ring_cells_by_angle(Rect{5, 5, 6, 6}, 2);
   std::vector<horizontal_t<int>> order;
