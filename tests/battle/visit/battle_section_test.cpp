@@ -167,7 +167,7 @@ TEST_F(BattleSection, WrittenRestoredAndWrittenAgainGivesTheSameSection) {
   ASSERT_TRUE(back.flags->darkness);
   EXPECT_EQ(back.flags->darkness->party_level, 0.25f);
   EXPECT_EQ(back.flags->darkness->other_level, 3.0f);
-  EXPECT_FALSE(back.rendered_function);  // no time stop was saved
+  EXPECT_FALSE(back.part().rendered_function);  // no time stop was saved
 
   // Every unit and object back with a new id; the queue remapped (its zero dropped).
   ASSERT_EQ(back.units.size(), 5u);
@@ -213,7 +213,7 @@ TEST_F(BattleSection, EmptyFloorEmptyQueueShortSeedsAndTheRepeatedMarker) {
 
   Restore(restored(), section);
   EXPECT_FALSE(restored().hi);
-  EXPECT_FALSE(restored().rendered_function);
+  EXPECT_FALSE(restored().part().rendered_function);
 
   // "seeds" of 15 bytes keep the seed the system had.
   test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
