@@ -242,9 +242,15 @@ void rebuild_presentation(system_t& system, const bool time_stopped_at_save) {
       const std::shared_ptr<unsigned int>& token = player->pc->scope_token;
       facade->root()->push(facade->scope(static_cast<std::int32_t>(*token), token, true));
     }
+    // The slot may outlive the battle (the 3D part goes after the facade): a gone battle plays
+    // nothing.
+    const std::weak_ptr<core::core_t> alive = system.weak_from_this();
+    system_t* const battle = &system;
     visit::facade_scene(system).part().rendered_function =
-        std::make_shared<core::has_3d_t::rendered_function_t>([facade] {
-          facade->root()->push(Interface::make_fast_forward_callback(*facade));
+        std::make_shared<core::has_3d_t::rendered_function_t>([alive, battle] {
+          const std::shared_ptr<core::core_t> kept = alive.lock();
+          if (!kept || !battle->interface) return;
+          battle->interface->root()->push(Interface::make_fast_forward_callback(*battle->interface));
         });
   }
 
