@@ -113,10 +113,11 @@ class FloorScript : public unit_test::PartyTest {
 
 TEST_F(FloorScript, AChunkDrivesOneFloorFromItsStartToItsRelease) {
   data::battle_backup_buffer() = {1, 2, 3};  // a loaded save with a battle
-  visit::save_pending() = true;
-  const std::string log = Run(R"(
-    local out = {}
-    local function note(...) for _, v in ipairs({...}) do out[#out + 1] = tostring(v) end end
+  // The chunk's notes go to a global table, read at the end; the end of the set-up is checked on
+  // its own, with a save wished for.
+  const std::string set_up = Run(R"(
+    out = {}
+    function note(...) for _, v in ipairs({...}) do out[#out + 1] = tostring(v) end end
     note(BTL_EnterPlayer(10))
     note(_BTL_InitFloor(10, 0, 0, false))
     note(BTL_HasRestore())
@@ -127,8 +128,15 @@ TEST_F(FloorScript, AChunkDrivesOneFloorFromItsStartToItsRelease) {
     note(_BTL_SetPlayer(-2147483648, -2147483648, -1))
     note(BTL_GetPlayerX() ~= -2147483648, BTL_GetPlayerDir())
     note(BTL_DisableSave())
-    BTL_Initialized()
-    note(type(btl_backuped_resource))
+    return table.concat(out, " ")
+  )");
+  EXPECT_EQ(set_up, "true 621805569 true true false false false true true 2 true true 4 true");
+  visit::save_pending() = true;
+  EXPECT_EQ(Run("BTL_Initialized() note(type(btl_backuped_resource)) return out[#out]"), "nil");
+  EXPECT_FALSE(visit::save_pending()) << "the set-up's end clears the wish to save";
+  EXPECT_TRUE(tovrane::script::global_save_image(tovrane::script::kRegularImage).data.empty()) << "saving disabled";
+
+  const std::string log = Run(R"(
     BTL_SetVisible(true)
     note(_BTL_Run(), BTL_IsActive(), BTL_IsVisible())
     _BTL_Release()
@@ -137,8 +145,6 @@ TEST_F(FloorScript, AChunkDrivesOneFloorFromItsStartToItsRelease) {
   )");
   EXPECT_EQ(log,
             "true 621805569 true true false false false true true 2 true true 4 true nil true true true nil false false");
-  EXPECT_FALSE(visit::save_pending()) << "the set-up's end clears the wish to save";
-  EXPECT_TRUE(tovrane::script::global_save_image(tovrane::script::kRegularImage).data.empty()) << "saving disabled";
   EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr);
 }
 
