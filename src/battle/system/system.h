@@ -283,9 +283,6 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The "marker" bytes: the active valets' unit ids as the battle's first section write (or the
   // restore) captured them; every later write repeats them.
   std::optional<std::vector<std::uint8_t>> saved_marker;
-  // Set by a restore under a time stop: the 3D part's first drawn frame lets it go, which plays
-  // the presentation's one-second fast-forward.
-  std::shared_ptr<core::has_3d_t::rendered_function_t> rendered_function;
 
   // Floor loading (battle/system/floor_loading.cpp). Each builds the floor once into the empty
   // floor holder and loads its stage; false when no floor was built.

@@ -11,10 +11,14 @@
 #include <cstring>
 
 #include "battle/hud/callbacks.h"
+#include "battle/logic/held_conditions.h"
+#include "battle/logic/report/status_compare.h"
+#include "battle/presentation/callbacks/pose_callbacks.h"
 #include "battle/presentation/callbacks/actor_callbacks.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/floor_backup.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/floor_loading.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -22,6 +26,9 @@
 #include "battle/unit/player_unit.h"
 #include "battle/unit/unit_records.h"
 #include "battle/unit/valet_unit.h"
+#include "battle/visit/look_camera.h"
+#include "core/graphic/camera.h"
+#include "core/scene3d/has_3d.h"
 #include "battle/logic/records/logic_types.h"
 #include "data/info/floor_records.h"
 #include "data/progress/valet_table.h"
@@ -161,15 +168,42 @@ void enter_ids(section_ids_t& ids, const std::int32_t saved, const std::int32_t 
   ids.new_to_saved[made] = saved;
 }
 
+// The camera of the 3D part the facade draws with on the middle of the cell, eye and target at
+// once.
+void place_camera_on_cell(system_t& system, const horizontal_t<int> cell) {
+  core::has_3d_t::implement_t& part = visit::facade_scene(system).part();
+  const D3DXVECTOR3 centre = stratum::fpoint_to_world(stratum::grid_point_to_float(cell));
+  graphic::raw_camera_t* const camera = graphic::unshare_camera(part.context().camera);
+  camera->target_x = centre.x;
+  camera->target_y = centre.y;
+  camera->target_z = centre.z;
+  part.update_now();
+}
+
+// The player as the restore leaves it: its status computed, then its TP, its face and the
+// passive states its conditions show.
+void show_restored_player(system_t& system, unit::unit_t& player) {
+  player.compute_status();
+  if (!system.interface) return;
+  const Interface::interface_t& facade = *system.interface;
+  const auto figure = static_cast<gameid::UNIT_ID>(player.id);
+  const logic::status_marks_t marks = logic::status_marks_of(player, {}, logic::held_condition_ids(player));
+  facade.root()->push(facade.tp_figures(figure, unit::player_tp_now(), unit::player_tp_max(), true));
+  facade.root()->push(Interface::make_change_face_callback(*facade.impl, figure, marks.face));
+  for (const auto& [mark, on] : marks.marks) facade.root()->push(facade.set_passive(figure, mark, on, false));
+}
+
 // Every unit's and floor object's actor made again, in key order: a stopped unit faded out, the
-// player's actor refreshed, the holds posed, the watched units noted; the time stop's
-// fast-forward, the player's TP and, while the HUD is still to be built, the HUD with the loss
-// and darkness overlays.
+// camera on the player and its actor refreshed, the holds posed, the watched units noted; under
+// a time stop the scope refreshed and the fast-forward kept for the first drawn frame; the
+// player's status, TP, face and passive states and, while the HUD is still to be built, the HUD
+// with the loss and darkness overlays.
 void rebuild_presentation(system_t& system, const bool time_stopped_at_save) {
   std::vector<std::pair<std::int32_t, std::int32_t>> hugs;  // {holder, held}
   for (const auto& [id, unit] : system.units) {
     const bool is_player = (unit->type & unit::type_bits::player) != 0;
     const system_t::node_ptr chain = is_player ? system.add_player_actor(*unit) : system.add_enemy_actor(*unit, false);
+    if (is_player) place_camera_on_cell(system, {unit->area().left, unit->area().top});
     if (system.interface && chain) {
       const auto* npc = dynamic_cast<const unit::npc_unit_t*>(unit.get());
       if (npc != nullptr && unit->ai && unit->ai->hidden) {
@@ -195,18 +229,27 @@ void rebuild_presentation(system_t& system, const bool time_stopped_at_save) {
   }
   for (const unit::cell_entry& entry : system.cells.entries()) system.add_lower_actor(*entry.object, false);
 
+  const std::shared_ptr<unit::unit_t> player = system.player();
   if (time_stopped_at_save && system.interface) {
     const Interface::interface_t* facade = system.interface.get();
-    system.rendered_function = std::make_shared<core::has_3d_t::rendered_function_t>([facade] {
-      facade->root()->push(Interface::make_fast_forward_callback(*facade));
-    });
+    // The peephole the player's view holds is shown again over the stopped floor.
+    if (player && player->pc && player->pc->scope_token) {
+      const std::shared_ptr<unsigned int>& token = player->pc->scope_token;
+      facade->root()->push(facade->scope(static_cast<std::int32_t>(*token), token, true));
+    }
+    // The slot may outlive the battle (the 3D part goes after the facade): a gone battle plays
+    // nothing.
+    const std::weak_ptr<core::core_t> alive = system.weak_from_this();
+    system_t* const battle = &system;
+    visit::facade_scene(system).part().rendered_function =
+        std::make_shared<core::has_3d_t::rendered_function_t>([alive, battle] {
+          const std::shared_ptr<core::core_t> kept = alive.lock();
+          if (!kept || !battle->interface) return;
+          battle->interface->root()->push(Interface::make_fast_forward_callback(*battle->interface));
+        });
   }
 
-  const std::shared_ptr<unit::unit_t> player = system.player();
-  if (player && system.interface) {
-    system.interface->root()->push(system.interface->tp_figures(static_cast<gameid::UNIT_ID>(player->id),
-                                                                unit::player_tp_now(), unit::player_tp_max(), true));
-  }
+  if (player) show_restored_player(system, *player);
   if (system.hud_pending && player) {
     system.hud_pending = false;
     system.mp_popup = false;

@@ -53,11 +53,7 @@ class look_chain_t {
   std::shared_ptr<driver::node_t> tail_;
 };
 
-// The 3D part the facade draws with (the battle's own without a facade).
-core::has_3d_t::context_t& look_view(system_t& battle) {
-  core::has_3d_t& scene = battle.interface && battle.interface->scene3d ? *battle.interface->scene3d : battle;
-  return scene.part().context();
-}
+core::has_3d_t::context_t& look_view(system_t& battle) { return facade_scene(battle).part().context(); }
 
 struct look_target_t {
   D3DXVECTOR3 point{0.0f, 0.0f, 0.0f};
@@ -215,6 +211,10 @@ bool look_player(system_t& battle, const float seconds) {
     });
   }
   return true;
+}
+
+core::has_3d_t& facade_scene(system_t& battle) {
+  return battle.interface && battle.interface->scene3d ? *battle.interface->scene3d : battle;
 }
 
 }  // namespace tovrane::battle::visit

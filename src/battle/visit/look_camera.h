@@ -10,6 +10,10 @@
 
 #include "platform/d3d9/d3d9.h"
 
+namespace tovrane::core {
+class has_3d_t;
+}  // namespace tovrane::core
+
 namespace tovrane::battle {
 class system_t;
 }
@@ -45,6 +49,9 @@ bool look_boss(system_t& battle, std::int32_t mode, const look_request_t& reques
 // is held): the regard ended, the look light let go, the field of view and the view restored;
 // true.
 bool look_player(system_t& battle, float seconds);
+
+// The 3D part the facade draws with (the battle's own without a facade).
+core::has_3d_t& facade_scene(system_t& battle);
 
 // How much wider a field of view is made on a window whose aspect exceeds the projection's; 1
 // when it does not.

@@ -167,6 +167,12 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   // The device's view, projection and derived camera transforms from the applied settings now,
   // without waiting for the next draw.
   void update_transforms() { apply_camera(); }
+  // The camera and the perspective where their records put them, at once (no glide; a pending
+  // eye goal is taken), then their transforms.
+  void update_now();
+  // Let go by the next draw once its frame is drawn: its function runs after the first frame
+  // that shows the scene as it was when the slot was filled.
+  std::shared_ptr<rendered_function_t> rendered_function;
   std::weak_ptr<effect_hold_t> effect_hold;
   // The screen's colour inversion and the pause token of a time stop: both live as long as the
   // holders of the time stop keep them; the pass hook inverts only while the inversion lives.

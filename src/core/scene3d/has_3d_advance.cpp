@@ -54,6 +54,14 @@ void has_3d_t::implement_t::update_camera(const double dt) {
   update_shakes(dt);
 }
 
+void has_3d_t::implement_t::update_now() {
+  settle_eye_goal();
+  // A frame step of 0 takes every value at once.
+  ApproachFieldCamera(context_->applied, 0.0, 0.0, FieldCameraOf(*context_->camera));
+  ApproachFieldPerspective(context_->applied, 0.0, 0.0, FieldPerspectiveOf(*context_->perspective));
+  apply_camera();
+}
+
 void has_3d_t::implement_t::update_eye_goal(const double dt) {
   const eye_goal_t& goal = *context_->eye_goal;
   SFieldCamera& current = context_->applied.camera;

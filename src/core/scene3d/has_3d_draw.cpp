@@ -95,6 +95,8 @@ void has_3d_t::implement_t::draw(const std::function<void()>& before, const std:
     effect_table_state().view_changed[0] = effect_table_state().view_changed[1] = 0;
     if (fog_read) SetRender(D3DRS_FOGENABLE, fog);
   }
+  // The frame is drawn: the slot's function runs now (when nobody else keeps it).
+  const std::shared_ptr<rendered_function_t> drawn = std::move(rendered_function);
 }
 
 void has_3d_t::implement_t::apply_camera() {

@@ -387,6 +387,9 @@ TEST_F(BattleCommands, TheScriptsPopUpsHonourTheLogSwitch) {
       {"_BTL_PopupYoukon(0/0, true) _BTL_PopupYoukon(-math.huge, true) _BTL_PopupYoukon(1e300, true)", {}},
       {"_BTL_PopupKotodama(0/0, 1e300, true)", {"root: popup gain 0 at 5,9"}},
       {"_BTL_PopupKotodama(1e300, 0/0, true)", {"root: popup gain 0 at 5,9"}},
+      // Group 0 and an amount of 0 show nothing, log switch or not.
+      {"_BTL_PopupKotodama(1234567, 0, true) _BTL_PopupKotodama(1234567, 0, false)", {}},
+      {"_BTL_PopupYoukon(0, true) _BTL_PopupYoukon(0, false)", {}},
   };
   for (const auto& c : cases) {
     shown.commands.clear();

@@ -13,6 +13,7 @@
 #include "battle/unit/unit_factories.h"
 #include "battle/visit/battle_section.h"
 #include "data/state/tables/game_tables.h"
+#include "data/state/tables/lazy.h"
 #include "data/tagged_documents.h"
 #include "data/tagged_numbers.h"
 
@@ -120,8 +121,13 @@ TEST_F(BattleSection, KeysInTheirOrderWithTheirConditions) {
 
 TEST_F(BattleSection, WrittenRestoredAndWrittenAgainGivesTheSameSection) {
   FillBattle();
+  const tovrane::data::latest_result_t result{3, -7, 0x200u, true};
+  tovrane::data::lazy_change(tovrane::data::game_tables().latest_result) = result;
   const bytes first = Write(system);
+  tovrane::data::reset_latest_result();
   Restore(restored(), first);
+  EXPECT_EQ(tovrane::data::latest_result(), result) << "the game data's record comes back with the battle";
+  tovrane::data::reset_latest_result();
   const bytes second = Write(restored());
   Restore(again(), second);
   EXPECT_EQ(Write(again()), second);
@@ -167,7 +173,7 @@ TEST_F(BattleSection, WrittenRestoredAndWrittenAgainGivesTheSameSection) {
   ASSERT_TRUE(back.flags->darkness);
   EXPECT_EQ(back.flags->darkness->party_level, 0.25f);
   EXPECT_EQ(back.flags->darkness->other_level, 3.0f);
-  EXPECT_FALSE(back.rendered_function);  // no time stop was saved
+  EXPECT_FALSE(back.part().rendered_function);  // no time stop was saved
 
   // Every unit and object back with a new id; the queue remapped (its zero dropped).
   ASSERT_EQ(back.units.size(), 5u);
@@ -213,7 +219,7 @@ TEST_F(BattleSection, EmptyFloorEmptyQueueShortSeedsAndTheRepeatedMarker) {
 
   Restore(restored(), section);
   EXPECT_FALSE(restored().hi);
-  EXPECT_FALSE(restored().rendered_function);
+  EXPECT_FALSE(restored().part().rendered_function);
 
   // "seeds" of 15 bytes keep the seed the system had.
   test_support::TaggedDocument doc = test_support::TaggedDocument::Object();
