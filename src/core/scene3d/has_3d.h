@@ -46,11 +46,15 @@ class has_3d_t : noncopyable {
   class implement_t;
   struct context_t;
 
-  // Runs its function when its last owner lets it go.
+  // Runs its function when its last owner lets it go. A function that fails there (it may
+  // allocate) is dropped: a destructor must not end the program.
   struct rendered_function_t {
     explicit rendered_function_t(std::function<void()> function) : function(std::move(function)) {}
     ~rendered_function_t() {
-      if (function) function();
+      try {
+        if (function) function();
+      } catch (...) {
+      }
     }
     rendered_function_t(const rendered_function_t&) = delete;
     rendered_function_t& operator=(const rendered_function_t&) = delete;
