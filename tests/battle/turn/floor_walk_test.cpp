@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -24,7 +27,9 @@
 #include "battle/support/labelled_order.h"
 #include "battle/turn/floor_phases_fixture.h"
 #include "battle/turn/turn_fixture.h"
+#include "core/input/direction.h"
 #include "core/input/held_keys.h"
+#include "core/input/input_cursor.h"
 #include "data/bridge/data_io.h"
 #include "data/stratum/room_records.h"
 #include "platform/kernel/clock.h"
@@ -341,10 +346,11 @@ class FloorKeys : public FloorAttack {
  protected:
   void SetUp() override {
     FloorAttack::SetUp();
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
     main->keys = &keys;
     state.accepts_input = state.active = state.on_top = state.running = true;
     state.frame_time = 1.0 / 60.0;
+    state.cursor = &cursor;
     // The hand-driven clock starts past every reading the set-up took of the process's clock.
     const double last = GetHighResolutionTime();
     const std::int64_t real = platform::ClockNanoseconds();
@@ -352,9 +358,38 @@ class FloorKeys : public FloorAttack {
     clock_->AdvanceNanoseconds(real + static_cast<std::int64_t>((last + 10.0) * 1e9));
   }
   void TearDown() override {
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
     FloorAttack::TearDown();
     clock_.reset();
+  }
+  static void ClearKeyStacks() {
+    tovrane::input_info::held_key_stack().clear();
+    tovrane::input_info::menu_cursor_key_stack().clear();
+    tovrane::input_info::pad_cursor_key_stack().clear();
+  }
+  // The input cursor's direction as its refresh makes it from the direction keys held in this
+  // step (virtual-key codes; the battle's cursor keys stand in for the arrows while it runs).
+  void HoldKeys(std::initializer_list<std::uint8_t> held) {
+    std::array<BYTE, 256> now{};
+    for (const std::uint8_t key : held) now[key] = 0x80;
+    tovrane::input_info::apply_key_rule(cursor.combined, tovrane::input_info::read_key_directions(now.data()),
+                                        tovrane::input_info::read_key_directions(keys_before_.data()), Timing());
+    keys_before_ = now;
+  }
+  // The same from the pad's stick (right and up, -1 to 1).
+  void HoldStick(const tovrane::input_info::stick_t stick) {
+    tovrane::input_info::apply_stick_rule(cursor.combined, stick, stick_before_, Timing());
+    stick_before_ = stick;
+  }
+  static tovrane::input_info::repeat_timing_t Timing() { return {GetHighResolutionTime(), 0.5, 0.05}; }
+  // The mouse rests over the cell in the view that looks straight down on the floor.
+  void PointAt(const tovrane::horizontal_t<int> cell) {
+    if (!view_) view_.emplace();
+    cursor.cursor.value = {StraightDownView::Over(cell), true};
+  }
+  void PlaceAt(tovrane::battle::unit::unit_t& unit, const tovrane::horizontal_t<int> at, const std::int32_t facing) {
+    unit.has_area_t::area = {at.x, at.y, at.x + 1, at.y + 1};
+    unit.dir = facing;
   }
   // Core steps with the keys `set` gives each step, until `done` (at most two seconds of steps).
   bool StepUntil(const std::function<void()>& set, const std::function<bool()>& done) {
@@ -367,6 +402,7 @@ class FloorKeys : public FloorAttack {
     }
     return false;
   }
+  static double Now() { return GetHighResolutionTime(); }
   std::size_t Count(const std::string& step) const {
     return static_cast<std::size_t>(std::count(walking_lists.steps.begin(), walking_lists.steps.end(), step));
   }
@@ -376,10 +412,14 @@ class FloorKeys : public FloorAttack {
   }
 
   ScriptedKeys keys;
+  tovrane::input_info::input_inf_t cursor;  // never refreshed: the tests set what it holds
   tovrane::inputter::state_t state;
 
  private:
   std::optional<platform::test::ManualClock> clock_;
+  std::optional<StraightDownView> view_;
+  std::array<BYTE, 256> keys_before_{};
+  tovrane::input_info::stick_t stick_before_{0.0f, 0.0f};
 };
 
 TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
@@ -417,6 +457,110 @@ TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
   ASSERT_TRUE(StepUntil([this] { keys.Hold(key_role::wait); }, [this] { return Count("wait") == 2; }));
   EXPECT_EQ(Count("attack -1"), 1u);
   EXPECT_EQ(walking_lists.camps.size(), 1u);
+}
+
+
+// The player walks with the configuration's direction keys or the pad's stick: the first step
+// 0.05 s and one frame after the press, then, held, at once whenever the battle takes input
+// again; let go, a new press waits again.
+TEST_F(FloorKeys, TheDirectionKeysAndTheStickWalkAfterTheirFirstDeadlineAndRepeatWhileHeld) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 6);
+  keys.cursor[0] = {'W', 'D', 'S', 'A'};  // the configuration's keys replace the arrows
+  tovrane::data::reset_latest_result();
+  const double first_deadline = 0.05 + state.frame_time;
+  for (const bool stick : {false, true}) {
+    SCOPED_TRACE(stick ? "stick" : "keys");
+    PlaceAt(*player, {first.left, first.top}, 4);
+    main->turn_pair.set({system.pc, system.en});
+    ASSERT_TRUE(Settle());
+    const std::size_t walks = Count("walk 2");
+    const auto east = [this, stick] {
+      if (stick) {
+        HoldStick({1.0f, 0.0f});
+      } else {
+        HoldKeys({'D', 0x27});  // the arrow is no direction key of the battle
+      }
+    };
+    const auto let_go = [this, stick] {
+      if (stick) {
+        HoldStick({0.0f, 0.0f});
+      } else {
+        HoldKeys({});
+      }
+    };
+
+    const double pressed = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 1; }));
+    EXPECT_GT(Now() - pressed, first_deadline);
+    EXPECT_LE(Now() - pressed, first_deadline + 0.0101);
+    const double stepped = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 2; }));
+    EXPECT_LT(Now() - stepped, 0.05) << "a held key repeats as soon as the battle takes input";
+    EXPECT_EQ(player->area().left, first.left + 2);
+
+    const auto still = [this, walks] { return Count("walk 2") != walks + 2; };
+    EXPECT_FALSE(StepUntil(let_go, still));
+    const double again = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 3; }));
+    EXPECT_GT(Now() - again, first_deadline);
+    ASSERT_TRUE(StepUntil(let_go, [] { return true; }));
+    EXPECT_EQ(player->area().left, first.left + 3);
+    EXPECT_EQ(walking_lists.steps.size(), Count("walk 2") + Count("attack 2")) << "nothing but walks";
+  }
+}
+
+TEST_F(FloorKeys, ADirectionTowardAUnitThePlayerMayActOnActsTowardItElseTheBlockedPlayerTurns) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  const tovrane::horizontal_t<int> at{first.left, first.top};
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {at.x + 1, at.y}), 1);
+  tovrane::data::reset_latest_result();
+  for (const bool actable : {false, true}) {
+    SCOPED_TRACE(actable ? "a unit the player may act on" : "an enemy");
+    PlaceAt(*player, at, 4);
+    ogre->second_form = actable;  // a unit in its second form is one the player may act on
+    main->turn_pair.set({system.pc, system.en});
+    ASSERT_TRUE(Settle());
+    const std::size_t steps = walking_lists.steps.size();
+    if (actable) {
+      ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return Count("attack 2") == 1; }));
+    } else {
+      ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return player->dir == 2; }));
+      EXPECT_FALSE(StepUntil([this] { HoldKeys({0x27}); }, [this, steps] { return walking_lists.steps.size() != steps; }))
+          << "a blocked player only turns";
+    }
+    ASSERT_TRUE(StepUntil([this] { HoldKeys({}); }, [] { return true; }));
+    EXPECT_EQ(player->area().left, at.x);
+  }
+}
+
+TEST_F(FloorKeys, TheMouseAloneWalksTowardTheCellItHoldsTheLeftButtonOver) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 4);
+  const tovrane::horizontal_t<int> at{first.left, first.top};
+  PlaceAt(*player, at, 4);
+  tovrane::data::reset_latest_result();
+  main->turn_pair.set({system.pc, system.en});
+  ASSERT_TRUE(Settle());
+  PointAt({at.x + 2, at.y});
+  bool down = false;
+  const auto hold_left = [this, &down] {
+    keys.held_buttons = {tovrane::battle::mouse_left};
+    keys.pressed_buttons.clear();
+    if (!down) keys.pressed_buttons.insert(tovrane::battle::mouse_left);
+    down = true;
+  };
+  ASSERT_TRUE(StepUntil(hold_left, [this] { return Count("walk 2") == 1; }));
+  EXPECT_EQ(main->input_mode, 1);
+  ASSERT_TRUE(StepUntil(hold_left, [this] { return Count("walk 2") == 2; }));
+  // On the cell it points at the player stops; the button let go ends the repeat.
+  EXPECT_FALSE(StepUntil(hold_left, [this] { return Count("walk 2") != 2; }));
+  EXPECT_EQ(player->area().left, at.x + 2);
+  keys.held_buttons.clear();
+  keys.pressed_buttons.clear();
+  ASSERT_TRUE(StepUntil([] {}, [] { return true; }));
+  EXPECT_EQ(main->input_mode, 0);
+  EXPECT_EQ(walking_lists.steps.size(), 2u);
 }
 
 }  // namespace
