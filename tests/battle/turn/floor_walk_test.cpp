@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "battle/visit/logic_services.h"
@@ -26,6 +27,7 @@
 #include "battle/support/floor_walk_stand_ins.h"
 #include "battle/support/labelled_order.h"
 #include "battle/turn/floor_phases_fixture.h"
+#include "battle/turn/phase_watch.h"
 #include "battle/turn/turn_fixture.h"
 #include "core/input/direction.h"
 #include "core/input/held_keys.h"
@@ -180,6 +182,78 @@ class FloorWalk : public FloorPhasesTest {
     return -1;
   }
 
+  // The scripted walk: an item picked up, an avoidable trap that fires, a wait while the enemies
+  // close in, a walk out of the first room through a corridor into the nearest room and an exit
+  // whose question is answered yes; `turn` takes each turn's command and prints it.
+  void WalkTheFloor(const std::function<void(const char*, const main_t::turn_command_t&)>& turn) {
+    const tovrane::stratum::floor_t& floor = *system.floor.floor;
+    ASSERT_GE(floor.roomRects.size(), 2u);
+    const tovrane::h_rect_t<int> first = floor.roomRects[0], second = floor.roomRects[1];
+    const std::int32_t x = first.left, y = first.top;
+    player->has_area_t::area = {x, y, x + 1, y + 1};
+    player->dir = 2;
+    presentation.names[MakeAlly(1, unit_test::kAlly, {x, y + 1})->id] = "aide";
+    for (const std::int32_t offset : {0, 1}) {
+      walking_lists.enemies.push_back(
+          Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {second.left + offset, second.top}), 1));
+    }
+    // After the trap the player walks out of its room through a corridor into the nearest room,
+    // where an enemy stands still in the corner farthest from the stairs one cell inside.
+    const std::vector<tovrane::horizontal_t<int>> route = RouteToNextRoom({x + 2, y});
+    ASSERT_GE(route.size(), 2u);
+    const tovrane::horizontal_t<int> entry = route[route.size() - 2], stairs = route.back();
+    const std::int32_t entered = tovrane::stratum::grid_room_at(floor, stairs).first;
+    ASSERT_EQ(tovrane::stratum::grid_room_at(floor, entry).first, entered) << "the route ends two cells into a room";
+    ASSERT_TRUE(std::any_of(route.begin(), route.end(), [&floor](tovrane::horizontal_t<int> at) {
+      return tovrane::stratum::grid_cell_is_passage(floor, at);
+    })) << "the route leaves through a corridor";
+    const tovrane::h_rect_t<int> target = floor.roomRects[static_cast<std::size_t>(entered)];
+    const bool corner_east = stairs.x - target.left < target.right - 1 - stairs.x;
+    const bool corner_south = stairs.y - target.top < target.bottom - 1 - stairs.y;
+    const tovrane::horizontal_t<int> corner{corner_east ? target.right - 1 : target.left,
+                                            corner_south ? target.bottom - 1 : target.top};
+    const auto waiting = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, corner), 1);
+    presentation.names[walking_lists.enemies[0]->id] = "ogre 1";
+    presentation.names[walking_lists.enemies[1]->id] = "ogre 2";
+    presentation.names[waiting->id] = "waiting ogre";
+    LayNamedItem(unit_test::kHerb, 2, {x + 1, y});
+    LayTrap(kPitfall, {x + 2, y});
+    LayTrap(kStairs, stairs, 5);
+    tovrane::data::reset_latest_result();
+    main->turn_pair.set({system.pc, system.en});
+
+    out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
+         << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
+         << second.bottom << ")\n";
+    const tovrane::h_rect_t<int> where = waiting->area();
+    out_ << "room " << entered + 1 << " (" << target.left << "," << target.top << ")-(" << target.right << ","
+         << target.bottom << ") entered at (" << entry.x << "," << entry.y << "), stairs (" << stairs.x << ","
+         << stairs.y << "), an enemy waits at (" << where.left << "," << where.top << ")\n";
+    {  // the floor's start shows the player's view as the battle's initialisation does
+      tovrane::battle::logic::act_orders_t start;
+      const std::int32_t cell = tovrane::battle::logic::unit_grid_cell(*player);
+      tovrane::battle::logic::after_move_refresh(start.entries, *player, cell, -1, true, false);
+      presentation.play_orders(start);
+    }
+    Print(0, 0, 0, 0);
+    turn("walk east", {main_t::command_walk, 2});
+    turn("walk east", {main_t::command_walk, 2});
+    turn("wait", {main_t::command_wait, -1});
+    tovrane::horizontal_t<int> at{x + 2, y};
+    for (const tovrane::horizontal_t<int> next : route) {
+      const std::int32_t direction = DirectionOf(at, next);
+      turn((std::string("walk ") + DirectionName(direction)).c_str(), {main_t::command_walk, direction});
+      at = next;
+    }
+    ASSERT_EQ(presentation.queries.size(), 1u);
+    out_ << "question: " << Utf8(presentation.queries[0].title) << " / " << Utf8(presentation.queries[0].body)
+         << "\nanswer yes\n";
+    presentation.AnswerYes();
+    out_ << "  battle ended " << walking_lists.battles_ended << "\n";
+    Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
+          presentation.played.size());
+  }
+
   WalkingLogic walking_logic{system};
   WalkingLists walking_lists{system};
   tovrane::camp::completion_t input;
@@ -191,72 +265,7 @@ class FloorWalk : public FloorPhasesTest {
 };
 
 TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
-  const tovrane::stratum::floor_t& floor = *system.floor.floor;
-  ASSERT_GE(floor.roomRects.size(), 2u);
-  const tovrane::h_rect_t<int> first = floor.roomRects[0], second = floor.roomRects[1];
-  const std::int32_t x = first.left, y = first.top;
-  player->has_area_t::area = {x, y, x + 1, y + 1};
-  player->dir = 2;
-  presentation.names[MakeAlly(1, unit_test::kAlly, {x, y + 1})->id] = "aide";
-  for (const std::int32_t offset : {0, 1}) {
-    walking_lists.enemies.push_back(
-        Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {second.left + offset, second.top}), 1));
-  }
-  // After the trap the player walks out of its room through a corridor into the nearest room,
-  // where an enemy stands still in the corner farthest from the stairs one cell inside.
-  const std::vector<tovrane::horizontal_t<int>> route = RouteToNextRoom({x + 2, y});
-  ASSERT_GE(route.size(), 2u);
-  const tovrane::horizontal_t<int> entry = route[route.size() - 2], stairs = route.back();
-  const std::int32_t entered = tovrane::stratum::grid_room_at(floor, stairs).first;
-  ASSERT_EQ(tovrane::stratum::grid_room_at(floor, entry).first, entered) << "the route ends two cells into a room";
-  ASSERT_TRUE(std::any_of(route.begin(), route.end(), [&floor](tovrane::horizontal_t<int> at) {
-    return tovrane::stratum::grid_cell_is_passage(floor, at);
-  })) << "the route leaves through a corridor";
-  const tovrane::h_rect_t<int> target = floor.roomRects[static_cast<std::size_t>(entered)];
-  const bool corner_east = stairs.x - target.left < target.right - 1 - stairs.x;
-  const bool corner_south = stairs.y - target.top < target.bottom - 1 - stairs.y;
-  const tovrane::horizontal_t<int> corner{corner_east ? target.right - 1 : target.left,
-                                          corner_south ? target.bottom - 1 : target.top};
-  const auto waiting = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, corner), 1);
-  presentation.names[walking_lists.enemies[0]->id] = "ogre 1";
-  presentation.names[walking_lists.enemies[1]->id] = "ogre 2";
-  presentation.names[waiting->id] = "waiting ogre";
-  LayNamedItem(unit_test::kHerb, 2, {x + 1, y});
-  LayTrap(kPitfall, {x + 2, y});
-  LayTrap(kStairs, stairs, 5);
-  tovrane::data::reset_latest_result();
-  main->turn_pair.set({system.pc, system.en});
-
-  out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
-       << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
-       << second.bottom << ")\n";
-  const tovrane::h_rect_t<int> where = waiting->area();
-  out_ << "room " << entered + 1 << " (" << target.left << "," << target.top << ")-(" << target.right << ","
-       << target.bottom << ") entered at (" << entry.x << "," << entry.y << "), stairs (" << stairs.x << ","
-       << stairs.y << "), an enemy waits at (" << where.left << "," << where.top << ")\n";
-  {  // the floor's start shows the player's view as the battle's initialisation does
-    tovrane::battle::logic::act_orders_t start;
-    const std::int32_t cell = tovrane::battle::logic::unit_grid_cell(*player);
-    tovrane::battle::logic::after_move_refresh(start.entries, *player, cell, -1, true, false);
-    presentation.play_orders(start);
-  }
-  Print(0, 0, 0, 0);
-  Turn("walk east", {main_t::command_walk, 2});
-  Turn("walk east", {main_t::command_walk, 2});
-  Turn("wait", {main_t::command_wait, -1});
-  tovrane::horizontal_t<int> at{x + 2, y};
-  for (const tovrane::horizontal_t<int> next : route) {
-    const std::int32_t direction = DirectionOf(at, next);
-    Turn((std::string("walk ") + DirectionName(direction)).c_str(), {main_t::command_walk, direction});
-    at = next;
-  }
-  ASSERT_EQ(presentation.queries.size(), 1u);
-  out_ << "question: " << Utf8(presentation.queries[0].title) << " / " << Utf8(presentation.queries[0].body)
-       << "\nanswer yes\n";
-  presentation.AnswerYes();
-  out_ << "  battle ended " << walking_lists.battles_ended << "\n";
-  Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
-        presentation.played.size());
+  WalkTheFloor([this](const char* label, const main_t::turn_command_t& command) { Turn(label, command); });
   EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
 }
 
@@ -561,6 +570,61 @@ TEST_F(FloorKeys, TheMouseAloneWalksTowardTheCellItHoldsTheLeftButtonOver) {
   ASSERT_TRUE(StepUntil([] {}, [] { return true; }));
   EXPECT_EQ(main->input_mode, 0);
   EXPECT_EQ(walking_lists.steps.size(), 2u);
+}
+
+
+// The scripted walk again, every turn given by the keys through the running battle's input
+// handler, which also takes the after-action steps: the same reference text.
+class FloorWalkByKeys : public FloorKeys {
+ protected:
+  void SetUp() override {
+    FloorKeys::SetUp();
+    system.logic = &walking_logic;
+    tovrane::battle::test::watch_phases([this](const std::int32_t phase) { phases_.push_back(phase); });
+  }
+  void TearDown() override {
+    tovrane::battle::test::watch_phases({});
+    FloorKeys::TearDown();
+  }
+  // A walk holds the arrow of its direction, a wait the wait key, until the turn's step starts;
+  // then no key until the after-action steps are over and the battle waits again (or asks).
+  void KeyTurn(const char* label, const main_t::turn_command_t& command) {
+    static constexpr std::uint8_t kArrows[8] = {0x26, 0, 0x27, 0, 0x28, 0, 0x25, 0};
+    const std::size_t commands_before = presentation.commands.size();
+    const std::size_t orders_before = presentation.log_orders.size();
+    const std::size_t lines_before = presentation.log.size();
+    const std::size_t played_before = presentation.played.size();
+    out_ << "turn " << ++turns_ << ": " << label << "\n";
+    const std::size_t steps = walking_lists.steps.size();
+    const auto hold = [this, command] {
+      if (command.kind == main_t::command_walk) {
+        HoldKeys({kArrows[command.value & 7]});
+      } else {
+        keys.Hold(key_role::wait);
+      }
+    };
+    ASSERT_TRUE(StepUntil(hold, [this, steps] { return walking_lists.steps.size() > steps; })) << label;
+    ASSERT_EQ(walking_lists.steps[steps], command.kind == main_t::command_walk
+                                              ? "walk " + std::to_string(command.value)
+                                              : std::string("wait"));
+    phases_.clear();
+    ASSERT_TRUE(StepUntil([this] { HoldKeys({}); },
+                          [this] {
+                            return !main->phase_step_needed() && (main->input_open || !presentation.queries.empty());
+                          }))
+        << label;
+    out_ << "  phases:";
+    for (const std::int32_t phase : phases_) out_ << " " << phase;
+    out_ << " -> " << main->phase << "\n";
+    Print(commands_before, orders_before, lines_before, played_before);
+  }
+
+  std::vector<std::int32_t> phases_;
+};
+
+TEST_F(FloorWalkByKeys, TheScriptedWalkByTheKeysPrintsTheSameTurns) {
+  WalkTheFloor([this](const char* label, const main_t::turn_command_t& command) { KeyTurn(label, command); });
+  EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
 }
 
 }  // namespace
