@@ -16,7 +16,7 @@ namespace {
 
 using tovrane::gameid::UNIT_ID;
 
-class ConsolePresentation : public cockpit_fixture::CockpitTest {
+class ConsoleCockpit : public cockpit_fixture::CockpitTest {
  protected:
   void SetUp() override {
     CockpitTest::SetUp();
@@ -35,7 +35,7 @@ class ConsolePresentation : public cockpit_fixture::CockpitTest {
   std::optional<tovrane::battle::visit::battle_presentation_services_t> services;
 };
 
-TEST_F(ConsolePresentation, TheRadarLayersBecomeTheMarkerMode) {
+TEST_F(ConsoleCockpit, TheRadarLayersBecomeTheMarkerMode) {
   services->show_radar_layers(0x21u, true);
   Step();
   EXPECT_EQ(rig_->facade.impl->mode, 0x21u);
@@ -44,7 +44,7 @@ TEST_F(ConsolePresentation, TheRadarLayersBecomeTheMarkerMode) {
   EXPECT_EQ(rig_->facade.impl->mode, 0u);
 }
 
-TEST_F(ConsolePresentation, AValetsGaugeAndLevelReachItsPanelByItsKey) {
+TEST_F(ConsoleCockpit, AValetsGaugeAndLevelReachItsPanelByItsKey) {
   services->show_valet_gauge(kValet, 15.0, 20.0);
   Step();
   EXPECT_EQ(Panel().hp.target, 15);
@@ -55,7 +55,7 @@ TEST_F(ConsolePresentation, AValetsGaugeAndLevelReachItsPanelByItsKey) {
   EXPECT_EQ(Cockpit().pc_drawer->level, 7) << "the party member's level stays";
 }
 
-TEST_F(ConsolePresentation, AnUnknownUnitOrValetShowsNothing) {
+TEST_F(ConsoleCockpit, AnUnknownUnitOrValetShowsNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   services->show_unit_figures(12345, tovrane::battle::figure_parts::hp | tovrane::battle::figure_parts::mp);
   services->show_valet_gauge(99, nan, nan);
