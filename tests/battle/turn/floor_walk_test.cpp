@@ -412,6 +412,11 @@ class FloorKeys : public FloorAttack {
     return false;
   }
   static double Now() { return GetHighResolutionTime(); }
+  // The player's steps: every step but the turn ends.
+  std::size_t PlayerSteps() const {
+    return static_cast<std::size_t>(std::count_if(walking_lists.steps.begin(), walking_lists.steps.end(),
+                                                  [](const std::string& step) { return step.rfind("turn end", 0) != 0; }));
+  }
   std::size_t Count(const std::string& step) const {
     return static_cast<std::size_t>(std::count(walking_lists.steps.begin(), walking_lists.steps.end(), step));
   }
@@ -515,7 +520,7 @@ TEST_F(FloorKeys, TheDirectionKeysAndTheStickWalkAfterTheirFirstDeadlineAndRepea
     EXPECT_GT(Now() - again, first_deadline);
     ASSERT_TRUE(StepUntil(let_go, [] { return true; }));
     EXPECT_EQ(player->area().left, first.left + 3);
-    EXPECT_EQ(walking_lists.steps.size(), Count("walk 2") + Count("attack 2")) << "nothing but walks";
+    EXPECT_EQ(PlayerSteps(), Count("walk 2")) << "nothing but walks";
   }
 }
 
@@ -530,12 +535,12 @@ TEST_F(FloorKeys, ADirectionTowardAUnitThePlayerMayActOnActsTowardItElseTheBlock
     ogre->second_form = actable;  // a unit in its second form is one the player may act on
     main->turn_pair.set({system.pc, system.en});
     ASSERT_TRUE(Settle());
-    const std::size_t steps = walking_lists.steps.size();
+    const std::size_t steps = PlayerSteps();
     if (actable) {
       ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return Count("attack 2") == 1; }));
     } else {
       ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return player->dir == 2; }));
-      EXPECT_FALSE(StepUntil([this] { HoldKeys({0x27}); }, [this, steps] { return walking_lists.steps.size() != steps; }))
+      EXPECT_FALSE(StepUntil([this] { HoldKeys({0x27}); }, [this, steps] { return PlayerSteps() != steps; }))
           << "a blocked player only turns";
     }
     ASSERT_TRUE(StepUntil([this] { HoldKeys({}); }, [] { return true; }));
@@ -569,7 +574,7 @@ TEST_F(FloorKeys, TheMouseAloneWalksTowardTheCellItHoldsTheLeftButtonOver) {
   keys.pressed_buttons.clear();
   ASSERT_TRUE(StepUntil([] {}, [] { return true; }));
   EXPECT_EQ(main->input_mode, 0);
-  EXPECT_EQ(walking_lists.steps.size(), 2u);
+  EXPECT_EQ(PlayerSteps(), 2u);
 }
 
 
