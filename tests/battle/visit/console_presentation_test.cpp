@@ -1,6 +1,7 @@
 // The debug console's calls on the presentation's services, as the cockpit shows them: the radar
 // layers become the marker mode before the markers are refreshed, a valet's gauge and level-up
-// reach its panel by the valet's key, and a unit the battle does not know shows nothing.
+// reach its panel by the valet's key, the player's level and HP reach the cockpit, and a unit the
+// battle does not know shows nothing.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,6 +9,8 @@
 
 #include "battle/hud/cockpit_fixture.h"
 #include "battle/hud/valets.h"
+#include "battle/joining/joining_fixture.h"
+#include "battle/party/party_rig_fixture.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/system/services.h"
 #include "battle/visit/presentation_services.h"
@@ -65,6 +68,26 @@ TEST_F(ConsoleCockpit, AnUnknownUnitOrValetShowsNothing) {
   EXPECT_EQ(Cockpit().pc_drawer->level, 7);
   EXPECT_EQ(Panel().hp.target, 10);
   EXPECT_EQ(Panel().level, 4);
+}
+
+// The player's figures and level from the console reach the cockpit the HUD set-up built.
+class ConsolePlayerFigures : public party_test::PartyRigTest {};
+
+TEST_F(ConsolePlayerFigures, ThePlayersLevelAndHpReachTheCockpit) {
+  const auto hero = system.place_player(joining_test::kOwnHero, {2, 2}, 0, 5).unit;
+  ASSERT_TRUE(hero);
+  system.setup_hud(*hero);
+  rig.run(0.5);
+  tovrane::Interface::cockpit_t* const cockpit = tovrane::Interface::hud_cockpit(rig.facade);
+  ASSERT_NE(cockpit, nullptr);
+  ASSERT_TRUE(cockpit->pc_drawer);
+  tovrane::battle::visit::battle_presentation_services_t services(system, rig.facade);
+  services.show_level(hero->id, 12);
+  hero->set_hp(1.0, true);
+  services.show_unit_figures(hero->id, tovrane::battle::figure_parts::hp);
+  rig.run(0.5);
+  EXPECT_EQ(cockpit->pc_drawer->level, 12);
+  EXPECT_EQ(cockpit->pc_drawer->hp.target, 1);
 }
 
 }  // namespace
