@@ -12,8 +12,6 @@
 #include "battle/unit/player_unit.h"
 #include "data/drop/game_mode.h"
 #include "data/progress/valet_table.h"
-#include "data/state/tables/floor_state.h"
-#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/game_tables.h"
 
 namespace tovrane::battle {
@@ -48,9 +46,8 @@ void system_t::setup_hud(unit::unit_t& player) {
     const std::shared_ptr<unsigned int>& token = player.pc->scope_token;
     push(facade.scope(static_cast<std::int32_t>(*token), token, true));
   }
-  // The player's entry line (voice kind 1) while the party's is due; kind 0 plays nothing.
-  const std::int32_t entry_kind = data::party_entry_voice_due(data::floor_state(data::battle_state())) ? 1 : 0;
-  push(facade.voice_line(static_cast<gameid::UNIT_ID>(player.info != nullptr ? player.info->id() : 0), entry_kind, {}));
+  // The party's entry line that the floor state holds due is the waiting state's, once the
+  // player may first act (it clears the flag): spoken here too, the player would greet twice.
   if (shows_gain) {
     push(facade.wait_time(mp_gain_delay));
     push(Interface::make_consumed_callback(facade, mp, mp_max, true));

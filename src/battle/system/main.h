@@ -149,7 +149,8 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
     bool from_pointer = false;
   };
   // The presentation's pointer record on the floor: the direction it points to from the player
-  // (-1 none), its kind (0 none), a value and when it was made.
+  // (-1 none), its kind (0 none; from the direction input its event: 2 a first press, 1 a
+  // repeat, -1 held), a value (the input's angle) and a time (its next repeat).
   struct pointer_record_t {
     std::int32_t direction = -1;
     std::int32_t kind = 0;
@@ -271,7 +272,6 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
   std::unique_ptr<step_sequence_t> step_sequence;
   std::vector<std::shared_ptr<void>> debug_lines;  // the debug overlay's lines while held
   std::weak_ptr<main_t> self;  // set by `make`
-  bool right_button_held = false;  // the right button in the previous step
   floor_pick_t pick;           // where the pointer meets the floor
   std::uint32_t cursor_mark = 0;  // the cursor's refresh count at its last position update
 
@@ -316,6 +316,10 @@ class main_t : public suicider::node_t, public suicider::has_on_suicide, public 
   bool popup_youkon();
 
   // ---- Turn input decoding and facing aids ----
+  // The direction input of the step (the input cursor's keys, which the battle's cursor keys
+  // replace while it runs, or its stick) becomes the pointer record the held pointer walks by
+  // and the click record the turn-only facing reads; nothing while the keyboard is taken.
+  void read_direction_input(const inputter::state_t& state, camp::completion_t& input);
   turn_command_t read_move_input(camp::completion_t& input);
   turn_direction_t read_turn_direction(camp::completion_t& input);
   std::int32_t click_direction(const camp::click_record_t& record, bool accept_any);

@@ -4,13 +4,16 @@
 // starts anew) and finish (save marked due, markers refreshed).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
 #include "battle/bridge/log_batch.h"
 #include "battle/turn/lowers.h"
+#include "battle/turn/phase_watch.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "core/input/held_keys.h"
@@ -35,6 +38,11 @@ std::array<std::int32_t, 2> turn_counters(const system_t& system) {
 }
 
 bool busy(const system_t& system) { return system.lists != nullptr && system.lists->is_busy(); }
+
+std::function<void(std::int32_t)>& phase_watcher() {
+  static std::function<void(std::int32_t)> watcher;
+  return watcher;
+}
 
 void refresh_markers(const system_t& system) {
   if (system.presentation == nullptr) return;
@@ -182,7 +190,10 @@ bool main_t::phase_step_needed() {
   return lowers != nullptr || (turn_pair.get() != turn_counters(*system) && !busy(*system));
 }
 
+void test::watch_phases(std::function<void(std::int32_t)> watcher) { phase_watcher() = std::move(watcher); }
+
 void main_t::collect_lowers() {
+  if (phase_watcher()) phase_watcher()(phase);
   ++system->order_sequence;
   system->after_action_mark = 1;
   bool armed = phase < kDone;

@@ -1,8 +1,10 @@
 // The running battle's pointer pick each core step: the cursor refreshed, unprojected with the
-// view of the last 3D draw onto the floor, and related to the player.
+// view of the last 3D draw onto the floor, and related to the player; a left click over the
+// screen marks the pointer clicked.
 #include "battle/stratum/grid_types.h"
 #include "battle/system/floor_pick.h"
 #include "battle/system/main.h"
+#include "battle/turn/turn_keys.h"
 #include "battle/unit/unit.h"
 #include "core/input/input_cursor.h"
 #include "core/scene3d/render_state.h"
@@ -36,6 +38,8 @@ void main_t::pick_floor_point(const inputter::state_t& state, unit::unit_t* cons
   pointer.y = pick.screen.y;
   pointer.cell = pick.cell;
   pointer.direction = static_cast<float>(pick.direction);
+  // A click on the floor: the left button went down over the screen in this step.
+  pointer.clicked = pick.on_screen && keys != nullptr && keys->mouse_pressed(mouse_left);
 }
 
 }  // namespace tovrane::battle

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "battle/logic/view/after_move.h"
-#include "battle/logic/view/room_scope.h"
 #include "battle/system/system.h"
 #include "battle/unit/player_unit.h"
 #include "battle/stratum/floor_radar.h"
@@ -143,10 +142,10 @@ void system_t::on_initialized() {
   }
   ++order_sequence;
   logic::act_orders_t orders;
+  // The turn scope's end at the player's cell as the start of the floor: the player arrives from
+  // no cell, so the map around it is revealed and the units it sees are shown.
   if (auto* const controlled = dynamic_cast<unit::player_unit_t*>(hero.get())) {
-    unit::sight_t view{};
-    controlled->sight(view);
-    logic::room_scope_orders(orders.entries, *controlled, logic::unit_grid_cell(*controlled), view, true, false);
+    logic::after_move_refresh(orders.entries, *controlled, logic::unit_grid_cell(*controlled), -1, true, false);
   }
   if (orders.empty() || presentation == nullptr) return;
   presentation->play_orders(orders);

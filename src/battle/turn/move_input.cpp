@@ -1,5 +1,6 @@
 // Decoding the turn command of a frame from the keys, the pad and the mouse: the wait and attack
-// keys, the held pointer on the floor, a clicked floor cell and the held mouse buttons.
+// keys, the held pointer on the floor (the direction keys and the stick), a clicked floor cell
+// and the held mouse buttons.
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "battle/turn/turn_keys.h"
 #include "battle/unit/unit.h"
 #include "core/input/held_keys.h"
+#include "core/input/input_cursor.h"
 #include "core/services/cursor_registry.h"
 #include "tlib/sys/clock.h"
 
@@ -106,6 +108,18 @@ std::shared_ptr<unit::unit_t> main_t::pointer_target_next_to(unit::unit_t& playe
     if (any_unit || ((unit->second_form || unit->ai_stopped()) && unit->counter.expired())) return unit;
   }
   return nullptr;
+}
+
+void main_t::read_direction_input(const inputter::state_t& state, camp::completion_t& input) {
+  pointer_record = {};
+  const bool captured = keys && keys->keyboard_captured();
+  if (state.cursor != nullptr && !captured) {
+    const input_info::direction_t& held = state.cursor->combined;
+    if (held.event != 0 && held.direction >= 0 && held.direction < 8) {
+      pointer_record = {held.direction, held.event, held.angle, held.next_repeat};
+    }
+  }
+  input.click = pointer_record.click();
 }
 
 main_t::turn_command_t main_t::read_move_input(camp::completion_t& input) {

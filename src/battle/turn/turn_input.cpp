@@ -449,6 +449,7 @@ void take_command(main_t& battle, const inputter::state_t& state, camp::completi
   if (battle.input_open && !system.object_lookup.empty()) system.run_free_actors();
 
   bool executed = false;
+  battle.read_direction_input(state, input);
   const main_t::turn_command_t command = battle.read_move_input(input);
   if (command.kind != main_t::command_none) executed = battle.perform_move_command(input, command);
   const main_t::latched_input_t skill = battle.read_skill_command_input(input, false);
@@ -527,15 +528,13 @@ main_t::latched_input_t main_t::read_menu_request(const inputter::state_t& /*sta
     return taken;
   }
   if (!keys) return {};
-  const bool right_held = keys->mouse_held(mouse_right);
   bool click = false;
-  if (!right_held) {
-    click = menu_button_armed && right_button_held && pick.on_screen;
+  if (!keys->mouse_held(mouse_right)) {
+    click = menu_button_armed && keys->mouse_released(mouse_right) && pick.on_screen;
     menu_button_armed = false;
   } else if (pick.on_screen && keys->mouse_pressed(mouse_right)) {
     menu_button_armed = true;
   }
-  right_button_held = right_held;
   const bool keyboard = !keys->keyboard_captured();
   const bool forced = click || (keyboard && keys->key_pressed(kEscape));
   const key_state_t menu = keys->state(key_role::menu, keyboard ? device_any : device_pad);

@@ -28,6 +28,7 @@
 #include "battle/presentation/overlays/screen_point.h"
 #include "battle/stratum/grid_types.h"
 #include "battle/system/system.h"
+#include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
 #include "core/scene3d/has_3d.h"
 
@@ -452,6 +453,52 @@ std::weak_ptr<void const> battle_presentation_services_t::open_log_history(const
   Interface::cockpit_t* const cockpit = facade_.impl != nullptr ? facade_.impl->cockpit : nullptr;
   if (cockpit == nullptr) return {};
   return cockpit->open_log_window({}, scroll > 0 ? 1 : 0);
+}
+
+// ---- The debug console ----
+
+// The marker mode takes the mask first, then the markers are refreshed after it.
+void battle_presentation_services_t::show_radar_layers(const std::uint32_t mask, const bool reveal) {
+  facade_.root()->push(facade_.marker_mode(mask))->push(Interface::make_update_markers_callback(*facade_.impl, reveal));
+}
+
+// Each part from the unit's current values: the player's in the cockpit (HP figures, MP, TP and
+// DP), an ally's in its panel (only the HP gauge); the HP also on the unit's footer.
+void battle_presentation_services_t::show_unit_figures(const std::int32_t unit_id, const std::uint32_t parts) {
+  const std::shared_ptr<unit::unit_t> unit = system_.unit_by_id(unit_id);
+  if (!unit) return;
+  const auto id = static_cast<gameid::UNIT_ID>(unit_id);
+  const bool is_player = unit == system_.player();
+  if ((parts & figure_parts::hp) != 0) {
+    const double hp = unit->hp_now(), max_hp = unit->max_hp();
+    facade_.root()->push(is_player ? facade_.hp_figures(hp, max_hp, true) : facade_.hp_gauge_by_unit(id, hp, max_hp));
+    facade_.root()->push(facade_.footer_hp(id, hp, max_hp, 0));
+  }
+  if (!is_player) return;
+  if ((parts & figure_parts::mp) != 0) facade_.root()->push(facade_.mp_figures(unit::player_mp_now(), unit::player_mp_max()));
+  if ((parts & figure_parts::tp) != 0) {
+    facade_.root()->push(facade_.tp_figures(id, unit::player_tp_now(), unit::player_tp_max(), false));
+  }
+  if ((parts & figure_parts::dp) != 0) {
+    // A stored value beyond an int (or NaN) shows as 0.
+    const float gauge = unit::player_gauge();
+    const bool fits = gauge > -2147483648.0f && gauge < 2147483648.0f;
+    facade_.root()->push(facade_.dp_gauge(fits ? static_cast<std::int32_t>(gauge) : 0, false));
+  }
+}
+
+void battle_presentation_services_t::show_valet_gauge(const std::int32_t valet_id, const double hp, const double max_hp) {
+  facade_.root()->push(facade_.hp_gauge(valet_id, hp, max_hp));
+}
+
+// The player's level in the cockpit; any other id is a valet's, whose panel marks the level-up.
+void battle_presentation_services_t::show_level(const std::int32_t unit_id, const std::int32_t level) {
+  const std::shared_ptr<unit::unit_t> player = system_.player();
+  if (player && player->id == unit_id) {
+    facade_.root()->push(facade_.level_text(level));
+  } else {
+    facade_.root()->push(Interface::make_levelup_callback(facade_, unit_id, level));
+  }
 }
 
 std::unique_ptr<presentation_services_t> make_presentation_services(system_t& system, Interface::interface_t& facade) {

@@ -102,6 +102,11 @@ class battle_presentation_services_t : public presentation_services_t {
   void refresh_conditions(std::int32_t unit_id) override;
   std::weak_ptr<void const> open_log_history(std::int32_t scroll) override;
 
+  void show_radar_layers(std::uint32_t mask, bool reveal) override;
+  void show_unit_figures(std::int32_t unit_id, std::uint32_t parts) override;
+  void show_valet_gauge(std::int32_t valet_id, double hp, double max_hp) override;
+  void show_level(std::int32_t unit_id, std::int32_t level) override;
+
  private:
   system_t& system_;
   Interface::interface_t& facade_;

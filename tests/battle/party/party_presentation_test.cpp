@@ -25,6 +25,8 @@
 #include "core/driver/drive_list.h"
 #include "data/drop/game_mode.h"
 #include "data/progress/valet_table.h"
+#include "data/state/tables/floor_state.h"
+#include "data/state/tables/floor_voices.h"
 #include "data/state/tables/value_stores.h"
 #include "presentation_rig/rig.h"
 
@@ -127,6 +129,23 @@ TEST_F(PartyPresentation, TheMpGainPlaysAfterTheCockpitShowsOneLess) {
   rig.run(2.0);
   EXPECT_EQ(cockpit->mp_drawer->current, tovrane::battle::unit::player_mp_now());
   EXPECT_EQ(plays_of(u"sc299"), 1);
+}
+
+TEST_F(PartyPresentation, TheHudSetUpLeavesThePartysEntryLineToTheWaitingState) {
+  const auto hero = system.place_player(joining_test::kOwnHero, {2, 2}, 0, 5).unit;
+  ASSERT_TRUE(hero);
+  rig.run(0.5);
+  tovrane::data::party_entry_voice_due(tovrane::data::floor_state_for_change(tovrane::data::battle_state())) = 1;
+  const std::size_t voices_before = static_cast<std::size_t>(std::count_if(
+      rig.sounds.plays.begin(), rig.sounds.plays.end(), [](const auto& play) { return !play.voices.empty(); }));
+  system.setup_hud(*hero);
+  rig.run(1.0);
+  const std::size_t voices_after = static_cast<std::size_t>(std::count_if(
+      rig.sounds.plays.begin(), rig.sounds.plays.end(), [](const auto& play) { return !play.voices.empty(); }));
+  EXPECT_EQ(voices_after, voices_before) << "no line of the set-up's own";
+  EXPECT_TRUE(tovrane::data::party_entry_voice_due(tovrane::data::floor_state(tovrane::data::battle_state())))
+      << "still due for the waiting state";
+  tovrane::data::party_entry_voice_due(tovrane::data::floor_state_for_change(tovrane::data::battle_state())) = 0;
 }
 
 // The starting gauges pushed after a chain that does not finish during the test: what follows it.

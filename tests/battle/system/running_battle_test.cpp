@@ -12,6 +12,8 @@
 
 #include "battle/act/orders/orders.h"
 #include "battle/logic/action_context.h"
+#include "battle/stratum/floor.h"
+#include "battle/stratum/floor_radar.h"
 #include "battle/stratum/grid.h"
 #include "battle/system/floor_keys.h"
 #include "battle/system/running_battle.h"
@@ -224,8 +226,15 @@ TEST_F(RunningBattle, TheFloorStartPlaysThePlayersViewAndLeavesThePresentationId
   const std::weak_ptr<int> token = system.wait_token;
   presentation.busy_steps = 3;
   const std::uint64_t sequence = system.order_sequence;
+  tovrane::stratum::floor_t& floor = *system.floor.floor;
+  const auto radar_at = [&floor](const tovrane::horizontal_t<int> at) {
+    return floor.mapRef->tips[static_cast<std::size_t>(at.y * floor.mapRef->tipW + at.x)].radar;
+  };
+  const tovrane::horizontal_t<int> at{player->area().left, player->area().top};
+  ASSERT_EQ(radar_at(at) & tovrane::stratum::radar_touched, 0u);
   system.on_initialized();
   EXPECT_TRUE(token.expired());
+  EXPECT_NE(radar_at(at) & tovrane::stratum::radar_touched, 0u) << "the player arrives: its cell is on the map";
   EXPECT_EQ(presentation.camera_focuses, 1);
   EXPECT_EQ(system.order_sequence, sequence + 1);
   ASSERT_EQ(presentation.played.size(), 1u);

@@ -78,7 +78,7 @@ class InputHandler : public TurnTest {
     tovrane::battle::save_pending() = false;
     ClearKeyStacks();
     tovrane::battle::unit::peeking_units().clear();
-    if (saved_view_) tovrane::core::view_record().current = *saved_view_;
+    view_.reset();
     TurnTest::TearDown();
   }
 
@@ -90,25 +90,12 @@ class InputHandler : public TurnTest {
     Place(*enemy, at);
     return enemy;
   }
-  // The last 3D draw looked straight down on the floor: screen x = 512 + 2 world x, screen
-  // y = 256 - 2 world z in a 1024 x 512 viewport.
-  void LookStraightDown() {
-    saved_view_ = tovrane::core::view_record().current;
-    tovrane::core::view_t& view = tovrane::core::view_record().current;
-    view.viewport = {0, 0, 1024, 512, 0.0f, 1.0f};
-    view.view_projection_world = D3DXMATRIX(1.0f / 256.0f, 0.0f, 0.0f, 0.0f,   //
-                                            0.0f, 0.0f, -1.0f / 128.0f, 0.0f,  //
-                                            0.0f, 1.0f / 128.0f, 0.0f, 0.0f,   //
-                                            0.0f, 0.0f, 0.5f, 1.0f);
-  }
+  void LookStraightDown() { view_.emplace(); }
   // The mouse rests over the cell (without a cursor record the pick reads the pointer's point).
   void PointAt(const tovrane::horizontal_t<int> cell) {
-    const float width = static_cast<float>(tovrane::stratum::grid_width);
-    const float height = static_cast<float>(tovrane::stratum::grid_height);
-    const float world_x = (static_cast<float>(cell.x) - width * 0.5f) * 5.0f;
-    const float world_z = ((height - 1.0f) - static_cast<float>(cell.y) - height * 0.5f) * 5.0f;
-    main->pointer.x = 512.0f + 2.0f * world_x;
-    main->pointer.y = 256.0f - 2.0f * world_z;
+    const D3DXVECTOR2 point = StraightDownView::Over(cell);
+    main->pointer.x = point.x;
+    main->pointer.y = point.y;
   }
 
   static void ClearKeyStacks() {
@@ -131,7 +118,7 @@ class InputHandler : public TurnTest {
   ExclaimingPresentation exclaiming;
 
  private:
-  std::optional<tovrane::core::view_t> saved_view_;
+  std::optional<StraightDownView> view_;
 };
 
 TEST_F(InputHandler, AMenuKeyBufferedWhileBusyActsWithinItsLifetimeOnly) {
@@ -187,6 +174,26 @@ TEST_F(InputHandler, AMenuKeyPressedDuringAPopUpIsNotBuffered) {
   Step();
   EXPECT_TRUE(main->input_open);
   EXPECT_TRUE(lists.camps.empty());
+}
+
+TEST_F(InputHandler, ARightButtonPressedOverTheScreenOpensTheMenuWhenLetGo) {
+  using tovrane::battle::mouse_right;
+  for (const bool on_screen : {false, true}) {
+    SCOPED_TRACE(on_screen ? "pressed over the screen" : "pressed off the screen");
+    main->pointer.x = on_screen ? 100.0f : -5.0f;
+    keys.held_buttons = {mouse_right};
+    keys.pressed_buttons = {mouse_right};
+    Step();
+    EXPECT_EQ(main->menu_button_armed, on_screen);
+    EXPECT_TRUE(lists.camps.empty()) << "nothing while the button is down";
+    main->pointer.x = 100.0f;
+    keys.held_buttons.clear();
+    keys.released_buttons = {mouse_right};
+    Step();
+    keys.released_buttons.clear();
+    EXPECT_FALSE(main->menu_button_armed);
+    EXPECT_EQ(lists.camps.size(), on_screen ? 1u : 0u);
+  }
 }
 
 TEST_F(InputHandler, ARequestedActionWithoutASkillIsDroppedAndTheNextTakenInTheSameStep) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "battle/visit/logic_services.h"
@@ -23,8 +27,11 @@
 #include "battle/support/floor_walk_stand_ins.h"
 #include "battle/support/labelled_order.h"
 #include "battle/turn/floor_phases_fixture.h"
+#include "battle/turn/phase_watch.h"
 #include "battle/turn/turn_fixture.h"
+#include "core/input/direction.h"
 #include "core/input/held_keys.h"
+#include "core/input/input_cursor.h"
 #include "data/bridge/data_io.h"
 #include "data/stratum/room_records.h"
 #include "platform/kernel/clock.h"
@@ -175,6 +182,78 @@ class FloorWalk : public FloorPhasesTest {
     return -1;
   }
 
+  // The scripted walk: an item picked up, an avoidable trap that fires, a wait while the enemies
+  // close in, a walk out of the first room through a corridor into the nearest room and an exit
+  // whose question is answered yes; `turn` takes each turn's command and prints it.
+  void WalkTheFloor(const std::function<void(const char*, const main_t::turn_command_t&)>& turn) {
+    const tovrane::stratum::floor_t& floor = *system.floor.floor;
+    ASSERT_GE(floor.roomRects.size(), 2u);
+    const tovrane::h_rect_t<int> first = floor.roomRects[0], second = floor.roomRects[1];
+    const std::int32_t x = first.left, y = first.top;
+    player->has_area_t::area = {x, y, x + 1, y + 1};
+    player->dir = 2;
+    presentation.names[MakeAlly(1, unit_test::kAlly, {x, y + 1})->id] = "aide";
+    for (const std::int32_t offset : {0, 1}) {
+      walking_lists.enemies.push_back(
+          Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {second.left + offset, second.top}), 1));
+    }
+    // After the trap the player walks out of its room through a corridor into the nearest room,
+    // where an enemy stands still in the corner farthest from the stairs one cell inside.
+    const std::vector<tovrane::horizontal_t<int>> route = RouteToNextRoom({x + 2, y});
+    ASSERT_GE(route.size(), 2u);
+    const tovrane::horizontal_t<int> entry = route[route.size() - 2], stairs = route.back();
+    const std::int32_t entered = tovrane::stratum::grid_room_at(floor, stairs).first;
+    ASSERT_EQ(tovrane::stratum::grid_room_at(floor, entry).first, entered) << "the route ends two cells into a room";
+    ASSERT_TRUE(std::any_of(route.begin(), route.end(), [&floor](tovrane::horizontal_t<int> at) {
+      return tovrane::stratum::grid_cell_is_passage(floor, at);
+    })) << "the route leaves through a corridor";
+    const tovrane::h_rect_t<int> target = floor.roomRects[static_cast<std::size_t>(entered)];
+    const bool corner_east = stairs.x - target.left < target.right - 1 - stairs.x;
+    const bool corner_south = stairs.y - target.top < target.bottom - 1 - stairs.y;
+    const tovrane::horizontal_t<int> corner{corner_east ? target.right - 1 : target.left,
+                                            corner_south ? target.bottom - 1 : target.top};
+    const auto waiting = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, corner), 1);
+    presentation.names[walking_lists.enemies[0]->id] = "ogre 1";
+    presentation.names[walking_lists.enemies[1]->id] = "ogre 2";
+    presentation.names[waiting->id] = "waiting ogre";
+    LayNamedItem(unit_test::kHerb, 2, {x + 1, y});
+    LayTrap(kPitfall, {x + 2, y});
+    LayTrap(kStairs, stairs, 5);
+    tovrane::data::reset_latest_result();
+    main->turn_pair.set({system.pc, system.en});
+
+    out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
+         << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
+         << second.bottom << ")\n";
+    const tovrane::h_rect_t<int> where = waiting->area();
+    out_ << "room " << entered + 1 << " (" << target.left << "," << target.top << ")-(" << target.right << ","
+         << target.bottom << ") entered at (" << entry.x << "," << entry.y << "), stairs (" << stairs.x << ","
+         << stairs.y << "), an enemy waits at (" << where.left << "," << where.top << ")\n";
+    {  // the floor's start shows the player's view as the battle's initialisation does
+      tovrane::battle::logic::act_orders_t start;
+      const std::int32_t cell = tovrane::battle::logic::unit_grid_cell(*player);
+      tovrane::battle::logic::after_move_refresh(start.entries, *player, cell, -1, true, false);
+      presentation.play_orders(start);
+    }
+    Print(0, 0, 0, 0);
+    turn("walk east", {main_t::command_walk, 2});
+    turn("walk east", {main_t::command_walk, 2});
+    turn("wait", {main_t::command_wait, -1});
+    tovrane::horizontal_t<int> at{x + 2, y};
+    for (const tovrane::horizontal_t<int> next : route) {
+      const std::int32_t direction = DirectionOf(at, next);
+      turn((std::string("walk ") + DirectionName(direction)).c_str(), {main_t::command_walk, direction});
+      at = next;
+    }
+    ASSERT_EQ(presentation.queries.size(), 1u);
+    out_ << "question: " << Utf8(presentation.queries[0].title) << " / " << Utf8(presentation.queries[0].body)
+         << "\nanswer yes\n";
+    presentation.AnswerYes();
+    out_ << "  battle ended " << walking_lists.battles_ended << "\n";
+    Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
+          presentation.played.size());
+  }
+
   WalkingLogic walking_logic{system};
   WalkingLists walking_lists{system};
   tovrane::camp::completion_t input;
@@ -186,72 +265,7 @@ class FloorWalk : public FloorPhasesTest {
 };
 
 TEST_F(FloorWalk, PicksUpFiresWaitsAndLeavesOnTheGeneratedFloor) {
-  const tovrane::stratum::floor_t& floor = *system.floor.floor;
-  ASSERT_GE(floor.roomRects.size(), 2u);
-  const tovrane::h_rect_t<int> first = floor.roomRects[0], second = floor.roomRects[1];
-  const std::int32_t x = first.left, y = first.top;
-  player->has_area_t::area = {x, y, x + 1, y + 1};
-  player->dir = 2;
-  presentation.names[MakeAlly(1, unit_test::kAlly, {x, y + 1})->id] = "aide";
-  for (const std::int32_t offset : {0, 1}) {
-    walking_lists.enemies.push_back(
-        Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {second.left + offset, second.top}), 1));
-  }
-  // After the trap the player walks out of its room through a corridor into the nearest room,
-  // where an enemy stands still in the corner farthest from the stairs one cell inside.
-  const std::vector<tovrane::horizontal_t<int>> route = RouteToNextRoom({x + 2, y});
-  ASSERT_GE(route.size(), 2u);
-  const tovrane::horizontal_t<int> entry = route[route.size() - 2], stairs = route.back();
-  const std::int32_t entered = tovrane::stratum::grid_room_at(floor, stairs).first;
-  ASSERT_EQ(tovrane::stratum::grid_room_at(floor, entry).first, entered) << "the route ends two cells into a room";
-  ASSERT_TRUE(std::any_of(route.begin(), route.end(), [&floor](tovrane::horizontal_t<int> at) {
-    return tovrane::stratum::grid_cell_is_passage(floor, at);
-  })) << "the route leaves through a corridor";
-  const tovrane::h_rect_t<int> target = floor.roomRects[static_cast<std::size_t>(entered)];
-  const bool corner_east = stairs.x - target.left < target.right - 1 - stairs.x;
-  const bool corner_south = stairs.y - target.top < target.bottom - 1 - stairs.y;
-  const tovrane::horizontal_t<int> corner{corner_east ? target.right - 1 : target.left,
-                                          corner_south ? target.bottom - 1 : target.top};
-  const auto waiting = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, corner), 1);
-  presentation.names[walking_lists.enemies[0]->id] = "ogre 1";
-  presentation.names[walking_lists.enemies[1]->id] = "ogre 2";
-  presentation.names[waiting->id] = "waiting ogre";
-  LayNamedItem(unit_test::kHerb, 2, {x + 1, y});
-  LayTrap(kPitfall, {x + 2, y});
-  LayTrap(kStairs, stairs, 5);
-  tovrane::data::reset_latest_result();
-  main->turn_pair.set({system.pc, system.en});
-
-  out_ << "floor key 1 seed 1,2,3,4: room 1 (" << first.left << "," << first.top << ")-(" << first.right << ","
-       << first.bottom << "), room 2 (" << second.left << "," << second.top << ")-(" << second.right << ","
-       << second.bottom << ")\n";
-  const tovrane::h_rect_t<int> where = waiting->area();
-  out_ << "room " << entered + 1 << " (" << target.left << "," << target.top << ")-(" << target.right << ","
-       << target.bottom << ") entered at (" << entry.x << "," << entry.y << "), stairs (" << stairs.x << ","
-       << stairs.y << "), an enemy waits at (" << where.left << "," << where.top << ")\n";
-  {  // the floor's start shows the player's view as the battle's initialisation does
-    tovrane::battle::logic::act_orders_t start;
-    const std::int32_t cell = tovrane::battle::logic::unit_grid_cell(*player);
-    tovrane::battle::logic::after_move_refresh(start.entries, *player, cell, -1, true, false);
-    presentation.play_orders(start);
-  }
-  Print(0, 0, 0, 0);
-  Turn("walk east", {main_t::command_walk, 2});
-  Turn("walk east", {main_t::command_walk, 2});
-  Turn("wait", {main_t::command_wait, -1});
-  tovrane::horizontal_t<int> at{x + 2, y};
-  for (const tovrane::horizontal_t<int> next : route) {
-    const std::int32_t direction = DirectionOf(at, next);
-    Turn((std::string("walk ") + DirectionName(direction)).c_str(), {main_t::command_walk, direction});
-    at = next;
-  }
-  ASSERT_EQ(presentation.queries.size(), 1u);
-  out_ << "question: " << Utf8(presentation.queries[0].title) << " / " << Utf8(presentation.queries[0].body)
-       << "\nanswer yes\n";
-  presentation.AnswerYes();
-  out_ << "  battle ended " << walking_lists.battles_ended << "\n";
-  Print(presentation.commands.size(), presentation.log_orders.size(), presentation.log.size(),
-        presentation.played.size());
+  WalkTheFloor([this](const char* label, const main_t::turn_command_t& command) { Turn(label, command); });
   EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
 }
 
@@ -341,10 +355,11 @@ class FloorKeys : public FloorAttack {
  protected:
   void SetUp() override {
     FloorAttack::SetUp();
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
     main->keys = &keys;
     state.accepts_input = state.active = state.on_top = state.running = true;
     state.frame_time = 1.0 / 60.0;
+    state.cursor = &cursor;
     // The hand-driven clock starts past every reading the set-up took of the process's clock.
     const double last = GetHighResolutionTime();
     const std::int64_t real = platform::ClockNanoseconds();
@@ -352,9 +367,38 @@ class FloorKeys : public FloorAttack {
     clock_->AdvanceNanoseconds(real + static_cast<std::int64_t>((last + 10.0) * 1e9));
   }
   void TearDown() override {
-    tovrane::input_info::held_key_stack().clear();
+    ClearKeyStacks();
     FloorAttack::TearDown();
     clock_.reset();
+  }
+  static void ClearKeyStacks() {
+    tovrane::input_info::held_key_stack().clear();
+    tovrane::input_info::menu_cursor_key_stack().clear();
+    tovrane::input_info::pad_cursor_key_stack().clear();
+  }
+  // The input cursor's direction as its refresh makes it from the direction keys held in this
+  // step (virtual-key codes; the battle's cursor keys stand in for the arrows while it runs).
+  void HoldKeys(std::initializer_list<std::uint8_t> held) {
+    std::array<BYTE, 256> now{};
+    for (const std::uint8_t key : held) now[key] = 0x80;
+    tovrane::input_info::apply_key_rule(cursor.combined, tovrane::input_info::read_key_directions(now.data()),
+                                        tovrane::input_info::read_key_directions(keys_before_.data()), Timing());
+    keys_before_ = now;
+  }
+  // The same from the pad's stick (right and up, -1 to 1).
+  void HoldStick(const tovrane::input_info::stick_t stick) {
+    tovrane::input_info::apply_stick_rule(cursor.combined, stick, stick_before_, Timing());
+    stick_before_ = stick;
+  }
+  static tovrane::input_info::repeat_timing_t Timing() { return {GetHighResolutionTime(), 0.5, 0.05}; }
+  // The mouse rests over the cell in the view that looks straight down on the floor.
+  void PointAt(const tovrane::horizontal_t<int> cell) {
+    if (!view_) view_.emplace();
+    cursor.cursor.value = {StraightDownView::Over(cell), true};
+  }
+  void PlaceAt(tovrane::battle::unit::unit_t& unit, const tovrane::horizontal_t<int> at, const std::int32_t facing) {
+    unit.has_area_t::area = {at.x, at.y, at.x + 1, at.y + 1};
+    unit.dir = facing;
   }
   // Core steps with the keys `set` gives each step, until `done` (at most two seconds of steps).
   bool StepUntil(const std::function<void()>& set, const std::function<bool()>& done) {
@@ -367,6 +411,12 @@ class FloorKeys : public FloorAttack {
     }
     return false;
   }
+  static double Now() { return GetHighResolutionTime(); }
+  // The player's steps: every step but the turn ends.
+  std::size_t PlayerSteps() const {
+    return static_cast<std::size_t>(std::count_if(walking_lists.steps.begin(), walking_lists.steps.end(),
+                                                  [](const std::string& step) { return step.rfind("turn end", 0) != 0; }));
+  }
   std::size_t Count(const std::string& step) const {
     return static_cast<std::size_t>(std::count(walking_lists.steps.begin(), walking_lists.steps.end(), step));
   }
@@ -376,10 +426,14 @@ class FloorKeys : public FloorAttack {
   }
 
   ScriptedKeys keys;
+  tovrane::input_info::input_inf_t cursor;  // never refreshed: the tests set what it holds
   tovrane::inputter::state_t state;
 
  private:
   std::optional<platform::test::ManualClock> clock_;
+  std::optional<StraightDownView> view_;
+  std::array<BYTE, 256> keys_before_{};
+  tovrane::input_info::stick_t stick_before_{0.0f, 0.0f};
 };
 
 TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
@@ -417,6 +471,165 @@ TEST_F(FloorKeys, WaitsAttacksAndUsesTheMenuWithTheKeysAlone) {
   ASSERT_TRUE(StepUntil([this] { keys.Hold(key_role::wait); }, [this] { return Count("wait") == 2; }));
   EXPECT_EQ(Count("attack -1"), 1u);
   EXPECT_EQ(walking_lists.camps.size(), 1u);
+}
+
+
+// The player walks with the configuration's direction keys or the pad's stick: the first step
+// 0.05 s and one frame after the press, then, held, at once whenever the battle takes input
+// again; let go, a new press waits again.
+TEST_F(FloorKeys, TheDirectionKeysAndTheStickWalkAfterTheirFirstDeadlineAndRepeatWhileHeld) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 6);
+  keys.cursor[0] = {'W', 'D', 'S', 'A'};  // the configuration's keys replace the arrows
+  tovrane::data::reset_latest_result();
+  const double first_deadline = 0.05 + state.frame_time;
+  for (const bool stick : {false, true}) {
+    SCOPED_TRACE(stick ? "stick" : "keys");
+    PlaceAt(*player, {first.left, first.top}, 4);
+    main->turn_pair.set({system.pc, system.en});
+    ASSERT_TRUE(Settle());
+    const std::size_t walks = Count("walk 2");
+    const auto east = [this, stick] {
+      if (stick) {
+        HoldStick({1.0f, 0.0f});
+      } else {
+        HoldKeys({'D', 0x27});  // the arrow is no direction key of the battle
+      }
+    };
+    const auto let_go = [this, stick] {
+      if (stick) {
+        HoldStick({0.0f, 0.0f});
+      } else {
+        HoldKeys({});
+      }
+    };
+
+    const double pressed = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 1; }));
+    EXPECT_GT(Now() - pressed, first_deadline);
+    EXPECT_LE(Now() - pressed, first_deadline + 0.0101);
+    const double stepped = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 2; }));
+    EXPECT_LT(Now() - stepped, 0.05) << "a held key repeats as soon as the battle takes input";
+    EXPECT_EQ(player->area().left, first.left + 2);
+
+    const auto still = [this, walks] { return Count("walk 2") != walks + 2; };
+    EXPECT_FALSE(StepUntil(let_go, still));
+    const double again = Now();
+    ASSERT_TRUE(StepUntil(east, [&] { return Count("walk 2") == walks + 3; }));
+    EXPECT_GT(Now() - again, first_deadline);
+    ASSERT_TRUE(StepUntil(let_go, [] { return true; }));
+    EXPECT_EQ(player->area().left, first.left + 3);
+    EXPECT_EQ(PlayerSteps(), Count("walk 2")) << "nothing but walks";
+  }
+}
+
+TEST_F(FloorKeys, ADirectionTowardAUnitThePlayerMayActOnActsTowardItElseTheBlockedPlayerTurns) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  const tovrane::horizontal_t<int> at{first.left, first.top};
+  const auto ogre = Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100, {at.x + 1, at.y}), 1);
+  tovrane::data::reset_latest_result();
+  for (const bool actable : {false, true}) {
+    SCOPED_TRACE(actable ? "a unit the player may act on" : "an enemy");
+    PlaceAt(*player, at, 4);
+    ogre->second_form = actable;  // a unit in its second form is one the player may act on
+    main->turn_pair.set({system.pc, system.en});
+    ASSERT_TRUE(Settle());
+    const std::size_t steps = PlayerSteps();
+    if (actable) {
+      ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return Count("attack 2") == 1; }));
+    } else {
+      ASSERT_TRUE(StepUntil([this] { HoldKeys({0x27}); }, [this] { return player->dir == 2; }));
+      EXPECT_FALSE(StepUntil([this] { HoldKeys({0x27}); }, [this, steps] { return PlayerSteps() != steps; }))
+          << "a blocked player only turns";
+    }
+    ASSERT_TRUE(StepUntil([this] { HoldKeys({}); }, [] { return true; }));
+    EXPECT_EQ(player->area().left, at.x);
+  }
+}
+
+TEST_F(FloorKeys, TheMouseAloneWalksTowardTheCellItHoldsTheLeftButtonOver) {
+  const tovrane::h_rect_t<int> first = system.floor.floor->roomRects[0];
+  ASSERT_GE(first.right - first.left, 4);
+  const tovrane::horizontal_t<int> at{first.left, first.top};
+  PlaceAt(*player, at, 4);
+  tovrane::data::reset_latest_result();
+  main->turn_pair.set({system.pc, system.en});
+  ASSERT_TRUE(Settle());
+  PointAt({at.x + 2, at.y});
+  bool down = false;
+  const auto hold_left = [this, &down] {
+    keys.held_buttons = {tovrane::battle::mouse_left};
+    keys.pressed_buttons.clear();
+    if (!down) keys.pressed_buttons.insert(tovrane::battle::mouse_left);
+    down = true;
+  };
+  ASSERT_TRUE(StepUntil(hold_left, [this] { return Count("walk 2") == 1; }));
+  EXPECT_EQ(main->input_mode, 1);
+  ASSERT_TRUE(StepUntil(hold_left, [this] { return Count("walk 2") == 2; }));
+  // On the cell it points at the player stops; the button let go ends the repeat.
+  EXPECT_FALSE(StepUntil(hold_left, [this] { return Count("walk 2") != 2; }));
+  EXPECT_EQ(player->area().left, at.x + 2);
+  keys.held_buttons.clear();
+  keys.pressed_buttons.clear();
+  ASSERT_TRUE(StepUntil([] {}, [] { return true; }));
+  EXPECT_EQ(main->input_mode, 0);
+  EXPECT_EQ(PlayerSteps(), 2u);
+}
+
+
+// The scripted walk again, every turn given by the keys through the running battle's input
+// handler, which also takes the after-action steps: the same reference text.
+class FloorWalkByKeys : public FloorKeys {
+ protected:
+  void SetUp() override {
+    FloorKeys::SetUp();
+    system.logic = &walking_logic;
+    tovrane::battle::test::watch_phases([this](const std::int32_t phase) { phases_.push_back(phase); });
+  }
+  void TearDown() override {
+    tovrane::battle::test::watch_phases({});
+    FloorKeys::TearDown();
+  }
+  // A walk holds the arrow of its direction, a wait the wait key, until the turn's step starts;
+  // then no key until the after-action steps are over and the battle waits again (or asks).
+  void KeyTurn(const char* label, const main_t::turn_command_t& command) {
+    static constexpr std::uint8_t kArrows[8] = {0x26, 0, 0x27, 0, 0x28, 0, 0x25, 0};
+    const std::size_t commands_before = presentation.commands.size();
+    const std::size_t orders_before = presentation.log_orders.size();
+    const std::size_t lines_before = presentation.log.size();
+    const std::size_t played_before = presentation.played.size();
+    out_ << "turn " << ++turns_ << ": " << label << "\n";
+    const std::size_t steps = walking_lists.steps.size();
+    const auto hold = [this, command] {
+      if (command.kind == main_t::command_walk) {
+        HoldKeys({kArrows[command.value & 7]});
+      } else {
+        keys.Hold(key_role::wait);
+      }
+    };
+    ASSERT_TRUE(StepUntil(hold, [this, steps] { return walking_lists.steps.size() > steps; })) << label;
+    ASSERT_EQ(walking_lists.steps[steps], command.kind == main_t::command_walk
+                                              ? "walk " + std::to_string(command.value)
+                                              : std::string("wait"));
+    phases_.clear();
+    ASSERT_TRUE(StepUntil([this] { HoldKeys({}); },
+                          [this] {
+                            return !main->phase_step_needed() && (main->input_open || !presentation.queries.empty());
+                          }))
+        << label;
+    out_ << "  phases:";
+    for (const std::int32_t phase : phases_) out_ << " " << phase;
+    out_ << " -> " << main->phase << "\n";
+    Print(commands_before, orders_before, lines_before, played_before);
+  }
+
+  std::vector<std::int32_t> phases_;
+};
+
+TEST_F(FloorWalkByKeys, TheScriptedWalkByTheKeysPrintsTheSameTurns) {
+  WalkTheFloor([this](const char* label, const main_t::turn_command_t& command) { KeyTurn(label, command); });
+  EXPECT_TRUE(test_support::MatchesGoldenText(out_.str(), "battle/floor_turns_key1_seed1_2_3_4.txt"));
 }
 
 }  // namespace

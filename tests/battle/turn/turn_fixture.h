@@ -2,6 +2,7 @@
 // texts the turn shows, a player on the floor and the recorded sounds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,14 +12,17 @@
 #include <vector>
 
 #include "battle/bridge/bridge_fixture.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/main.h"
 #include "battle/turn/held_pointer.h"
 #include "battle/turn/turn_keys.h"
+#include "core/scene3d/render_state.h"
 #include "core/services/cursor_registry.h"
 #include "core/sound/sound_effect.h"
 #include "core/sound/sound_recorder.h"
 #include "data/state/tables/global_object.h"
 #include "data/text/bt_text.h"
+#include "platform/d3dx/d3dx9_math.h"
 #include "platform/kernel/clock.h"
 #include "tlib/sys/clock.h"
 
@@ -59,6 +63,7 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   bool key_pressed(std::uint8_t virtual_key) override { return pressed_keys.contains(virtual_key); }
   bool key_held(std::uint8_t virtual_key) override { return held_keys.contains(virtual_key); }
   void require_release() override { ++release_requests; }
+  std::array<tovrane::input_info::cursor_keys_t, 2> cursor_keys() override { return cursor; }
 
   // A press of the role on the device this frame.
   void Press(key_role role, int device = 1, bool repeat = false) { states[{role, device}] = {true, true, repeat}; }
@@ -73,9 +78,41 @@ class ScriptedKeys : public tovrane::battle::turn_keys_t {
   std::set<int> held_keys;     // virtual-key codes down now
   bool captured = false;
   int mode = 0;
+  // The configuration's direction keys, up, right, down, left: the keyboard's and the pad's.
+  std::array<tovrane::input_info::cursor_keys_t, 2> cursor{tovrane::input_info::cursor_keys_t{0x26, 0x27, 0x28, 0x25},
+                                                           tovrane::input_info::cursor_keys_t{}};
   std::vector<std::pair<key_role, int>> polls;
   std::vector<key_role> cleared;
   int release_requests = 0;
+};
+
+// While it lives the last 3D draw looked straight down on the floor: screen x = 512 + 2 world x,
+// screen y = 256 - 2 world z in a 1024 x 512 viewport. The view before comes back at its end.
+class StraightDownView {
+ public:
+  StraightDownView() : saved_(tovrane::core::view_record().current) {
+    tovrane::core::view_t& view = tovrane::core::view_record().current;
+    view.viewport = {0, 0, 1024, 512, 0.0f, 1.0f};
+    view.view_projection_world = D3DXMATRIX(1.0f / 256.0f, 0.0f, 0.0f, 0.0f,   //
+                                            0.0f, 0.0f, -1.0f / 128.0f, 0.0f,  //
+                                            0.0f, 1.0f / 128.0f, 0.0f, 0.0f,   //
+                                            0.0f, 0.0f, 0.5f, 1.0f);
+  }
+  ~StraightDownView() { tovrane::core::view_record().current = saved_; }
+  StraightDownView(const StraightDownView&) = delete;
+  StraightDownView& operator=(const StraightDownView&) = delete;
+
+  // The screen point over the cell.
+  static D3DXVECTOR2 Over(const tovrane::horizontal_t<int> cell) {
+    const float width = static_cast<float>(tovrane::stratum::grid_width);
+    const float height = static_cast<float>(tovrane::stratum::grid_height);
+    const float world_x = (static_cast<float>(cell.x) - width * 0.5f) * 5.0f;
+    const float world_z = ((height - 1.0f) - static_cast<float>(cell.y) - height * 0.5f) * 5.0f;
+    return {512.0f + 2.0f * world_x, 256.0f - 2.0f * world_z};
+  }
+
+ private:
+  tovrane::core::view_t saved_;
 };
 
 // Notice and log texts of the turn.
