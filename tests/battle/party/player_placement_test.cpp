@@ -14,6 +14,7 @@
 #include "data/progress/valet_table.h"
 #include "data/state/tables/value_stores.h"
 #include "platform/kernel/clock.h"
+#include "support/manual_clock_start.h"
 #include "tlib/sys/clock.h"
 
 namespace {
@@ -116,9 +117,8 @@ TEST_F(PlayerPlacement, ANewCharacterKeepsTheLowerHpAndAtLeastOne) {
 
 TEST(EntryVoice, TheSameCharacterWaitsFiveSecondsAnotherThree) {
   platform::test::ManualClock clock;
-  // The program clock never goes back: move the manual one until the clock follows it.
   const double start = GetHighResolutionTime();
-  for (std::int64_t step = 1000; GetHighResolutionTime() <= start && step > 0; step *= 2) clock.AdvanceMilliseconds(step);
+  test_support::AdvancePastEveryReading(clock);
   ASSERT_GT(GetHighResolutionTime(), start);
   tovrane::battle::party::test::reset_entry_voice();
   using tovrane::battle::party::take_entry_voice_turn;

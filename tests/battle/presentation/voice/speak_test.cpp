@@ -17,6 +17,7 @@
 #include "platform/kernel/clock.h"
 #include "presentation_rig/rig.h"
 #include "support/fld_writer.h"
+#include "support/manual_clock_start.h"
 #include "support/program_folder.h"
 #include "support/sound_device.h"
 #include "support/sound_fixtures.h"
@@ -46,10 +47,7 @@ class SpeakTest : public test_support::ProgramFolderTest {
     tovrane::sound::empty_buffer_cache();
     // An earlier test of this program may have loaded another voice table: this one is read anew.
     tovrane::fld_t_unload(tovrane::master_table<tovrane::sound::voiceinf_t>());
-    // The process clock never goes back: each test's clock starts far past every earlier one.
-    static std::int64_t runs = 0;
-    GetHighResolutionTime();
-    clock_.AdvanceNanoseconds(platform::ClockNanoseconds() + ++runs * 1'000'000'000'000);
+    test_support::AdvancePastEveryReading(clock_);
     test_support::FldFile table;
     table.record_size = 80;
     std::vector<std::uint8_t> samples(882);
