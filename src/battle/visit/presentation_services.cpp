@@ -454,6 +454,12 @@ std::weak_ptr<void const> battle_presentation_services_t::open_log_history(const
   return cockpit->open_log_window({}, scroll > 0 ? 1 : 0);
 }
 
+void battle_presentation_services_t::write_log_history(std::u16string& out) {
+  if (Interface::cockpit_t* const cockpit = facade_.impl != nullptr ? facade_.impl->cockpit : nullptr) {
+    cockpit->dump_log_history(out);
+  }
+}
+
 std::unique_ptr<presentation_services_t> make_presentation_services(system_t& system, Interface::interface_t& facade) {
   return std::make_unique<battle_presentation_services_t>(system, facade);
 }

@@ -407,6 +407,7 @@ class RecordingLogic : public logic_services_t {
   tovrane::battle::logic::resolution_t resolve_action_now(tovrane::battle::unit::unit_t&,
                                                           tovrane::battle::logic::action_context_t& context) override {
     calls.push_back("resolve " + std::to_string(context.speaker_id));
+    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
     tovrane::battle::logic::resolution_t resolution;
     resolution.orders = immediate_orders;
     if (follow_up) resolution.follow_up = std::make_unique<tovrane::battle::logic::follow_up_t>(*follow_up);
@@ -420,6 +421,7 @@ class RecordingLogic : public logic_services_t {
   tovrane::battle::logic::act_orders_t action_order_step(tovrane::battle::unit::unit_t&,
                                                          tovrane::battle::logic::action_context_t& context) override {
     calls.push_back("order " + std::to_string(context.skill ? context.skill->id() : 0));
+    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
     return Orders(context);
   }
   std::int32_t walk_step_direction(tovrane::battle::unit::unit_t&, std::int32_t direction) override {
@@ -513,6 +515,8 @@ class RecordingLogic : public logic_services_t {
   std::vector<std::function<bool(const tovrane::data::item_t&)>> floor_identifiers;
   std::vector<std::weak_ptr<std::deque<tovrane::horizontal_t<int>>>> meddling;
   std::vector<hook_t> hooks;
+  // The suborder hooks of the actions resolved or ordered, in turn.
+  std::vector<std::function<void(tovrane::battle::logic::owned_suborders_t&)>> suborder_hooks;
 
   int turn_starts = 0;
   int pick_ups = 0;

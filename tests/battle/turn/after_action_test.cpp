@@ -286,5 +286,19 @@ TEST_F(AfterActionPhases, PickingUpUnderAUnitIsBlockedByATrapAndHappensOncePerCe
   EXPECT_EQ(Bag().size(), 2u);
 }
 
+TEST_F(AfterActionPhases, ThePickWalkKeepsTheItemsBeforeTheFirstBlockingObject) {
+  auto first = LayNamedItem(unit_test::kHerb, 2, {3, 4});
+  LayTrap(kSealed, {3, 4});  // passable: passed by
+  auto second = LayNamedItem(unit_test::kHerb, 1, {3, 4});
+  LayTrap(kSpike, {3, 4});
+  LayNamedItem(unit_test::kHerb, 3, {3, 4});  // after the blocking trap: never reached
+  tovrane::battle::item_pick_walk walk;
+  EXPECT_TRUE(system.cells.any_in_rect(player->area(), [&walk](const tovrane::battle::unit::lower_t& object) {
+    return walk(object);
+  }));
+  EXPECT_TRUE(walk.stopped);
+  EXPECT_EQ(walk.items, (std::vector<std::shared_ptr<tovrane::battle::unit::litem_t>>{first, second}));
+}
+
 }  // namespace
 }  // namespace battle_test
