@@ -3,7 +3,6 @@
 // is NaN never wins, so a range scored NaN throughout also gives its end.
 #pragma once
 
-#include <cstdint>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -26,14 +25,12 @@ Iterator best_scored(Iterator first, const Iterator last, Scorer&& scorer) {
   return best;
 }
 
-// The squared Euclidean distance between two points with `x` and `y`: exact in 64 bits for
-// whole coordinates, a double otherwise.
+// The squared Euclidean distance between two points with `x` and `y`, as a double: exact while
+// the points lie within 2^26 of each other (any two grid cells), never overflowing beyond.
 template <class A, class B>
-auto squared_distance(const A& a, const B& b) {
-  using coordinate_t = std::common_type_t<decltype(a.x), decltype(b.x)>;
-  using wide_t = std::conditional_t<std::is_integral_v<coordinate_t>, std::int64_t, double>;
-  const wide_t dx = static_cast<wide_t>(a.x) - static_cast<wide_t>(b.x);
-  const wide_t dy = static_cast<wide_t>(a.y) - static_cast<wide_t>(b.y);
+double squared_distance(const A& a, const B& b) {
+  const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+  const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
   return dx * dx + dy * dy;
 }
 

@@ -407,7 +407,6 @@ class RecordingLogic : public logic_services_t {
   tovrane::battle::logic::resolution_t resolve_action_now(tovrane::battle::unit::unit_t&,
                                                           tovrane::battle::logic::action_context_t& context) override {
     calls.push_back("resolve " + std::to_string(context.speaker_id));
-    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
     tovrane::battle::logic::resolution_t resolution;
     resolution.orders = immediate_orders;
     if (follow_up) resolution.follow_up = std::make_unique<tovrane::battle::logic::follow_up_t>(*follow_up);
@@ -421,7 +420,6 @@ class RecordingLogic : public logic_services_t {
   tovrane::battle::logic::act_orders_t action_order_step(tovrane::battle::unit::unit_t&,
                                                          tovrane::battle::logic::action_context_t& context) override {
     calls.push_back("order " + std::to_string(context.skill ? context.skill->id() : 0));
-    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
     return Orders(context);
   }
   std::int32_t walk_step_direction(tovrane::battle::unit::unit_t&, std::int32_t direction) override {
@@ -515,8 +513,6 @@ class RecordingLogic : public logic_services_t {
   std::vector<std::function<bool(const tovrane::data::item_t&)>> floor_identifiers;
   std::vector<std::weak_ptr<std::deque<tovrane::horizontal_t<int>>>> meddling;
   std::vector<hook_t> hooks;
-  // The suborder hooks of the actions resolved or ordered, in turn.
-  std::vector<std::function<void(tovrane::battle::logic::owned_suborders_t&)>> suborder_hooks;
 
   int turn_starts = 0;
   int pick_ups = 0;
@@ -592,7 +588,10 @@ class RecordingLists : public system_services_t {
     const std::shared_ptr<tovrane::battle::unit::litem_t> lying = context.item_object.lock();
     orders.push_back({context.skill ? context.skill->id() : 0, context.value, bag_index, lying ? lying->id : 0});
     if (context.after_orders) context.after_orders();
+    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
   }
+  // The suborder hooks of the ordered actions, in turn.
+  std::vector<std::function<void(tovrane::battle::logic::owned_suborders_t&)>> suborder_hooks;
   void after_input_check() override { ++after_input_checks; }
   void auto_save(bool save_now, bool refresh, bool title) override { saves.push_back({save_now, refresh, title}); }
   std::weak_ptr<void const> open_camp_from_dungeon(std::int32_t kind, std::int32_t index,

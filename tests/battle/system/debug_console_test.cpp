@@ -403,6 +403,18 @@ class DebugDumpOfABattle : public DebugConsole {
 
   void SetUp() override {
     DebugConsole::SetUp();
+    // The bridge's things and a blade: the player is made again over the new records.
+    system.units.clear();
+    player.reset();
+    WriteTable("btUnit", test_support::Fld1(76, {
+        UnitRecord(unit_test::kHero, 100.0f).Set(4, 501), UnitRecord(unit_test::kAlly, 80.0f),
+        UnitRecord(unit_test::kTempAlly, 80.0f).Set<std::uint8_t>(73, 0x04), UnitRecord(unit_test::kEnemy, 100.0f),
+        test_support::FldRecord(76).Set(0, kSnare).Set(12, 3), test_support::FldRecord(76).Set(0, kPit).Set(12, 4),
+        test_support::FldRecord(76).Set(0, unit_test::kSword).Set(4, 777).Set(12, 7),
+        test_support::FldRecord(76).Set(0, unit_test::kHerb).Set(12, 10).Set(24, 5)}));
+    tovrane::master_table<tovrane::info::unitinf_t>().reset();
+    player = MakePlayer({3, 4});
+
     test_support::TaggedDocument text = test_support::TaggedDocument::Object();
     text.Key("1").OpenObject();
     const std::pair<std::int32_t, const char*> names[] = {
@@ -424,7 +436,10 @@ class DebugDumpOfABattle : public DebugConsole {
     for (int i = 1; i < kCandidates; ++i) drops.push_back(Drop(kFirstCandidate + i, static_cast<std::int16_t>(i)));
     drops.push_back(Drop(kFirstCandidate + kCandidates, 0));  // weight 0: not listed
     WriteTable("btDroppednormal", test_support::Fld1(36, drops));
+    // The mode's table adds nothing.
+    WriteTable("btDropped", test_support::Fld1(36, {Drop(kFirstCandidate + kCandidates + 1, 0)}));
     tovrane::master_table<tovrane::info::droppedinf_normal_t>().reset();
+    tovrane::master_table<tovrane::info::droppedinf_nml_dungeon_t>().reset();
   }
 
   static test_support::FldRecord Drop(std::int32_t id, std::int16_t percent) {
@@ -437,14 +452,17 @@ class DebugDumpOfABattle : public DebugConsole {
   }
 
   void MakeBattle() {
-    // The valet of order 2 and a devil of order 1: the devil comes last.
-    auto fox = MakeAlly(2, unit_test::kAlly, {3, 5});
-    fox->valet_id = unit_test::kAlly;
+    // The valet of order 2 (gained, resting) and a devil of order 1 (active): the devil comes last.
+    MakeAlly(2, unit_test::kAlly, {3, 5});
     tovrane::data::valet_table_emplace(unit_test::kAlly, 3);
     tovrane::data::set_valet_stored_hp(unit_test::kAlly, 80.0);
-    tovrane::data::set_valet_active(unit_test::kAlly, true);
-    auto imp = unit_test::PartyTest::Enter<tovrane::battle::unit::valet_unit_t>(Record(unit_test::kTempAlly, 0x02, {4, 5}), 1, true, 0);
+    tovrane::data::set_valet_active(unit_test::kAlly, false);
+    auto imp = unit_test::PartyTest::Enter<tovrane::battle::unit::valet_unit_t>(
+        Record(unit_test::kTempAlly, 0x02, {4, 5}), 1, true, 0);
     system.add_ally({1, 1}, imp);
+    tovrane::data::valet_table_emplace(unit_test::kTempAlly, 2);
+    tovrane::data::set_valet_stored_hp(unit_test::kTempAlly, 80.0);
+    tovrane::data::set_valet_active(unit_test::kTempAlly, true);
 
     // A mutant boss carrying a blade and three herbs, with money and a trail.
     auto ogre = unit_test::PartyTest::Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100 | 0x200 | 0x400, {6, 3}), 4);
