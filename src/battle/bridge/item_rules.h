@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace tovrane::battle {
 
 namespace unit {
 class unit_t;
+}
+namespace act {
+class suborder_t;
 }
 
 inline constexpr std::int32_t player_character_id = 10;
@@ -56,5 +60,13 @@ inline constexpr std::uint32_t unequip_style_bit = 0x100;
 std::vector<std::u16string> message_lines(std::int32_t message, const std::function<void(bt_message_t&)>& fill);
 // Character 10's name in its party colour in the message's unit tag.
 void name_character10(bt_message_t& message);
+
+// The suborder hook of an item used on two others: the log line of message 106 with both items'
+// names and counts, at moment 4 of the action, after its other suborders.
+struct item_pair_log {
+  data::item_t first;
+  data::item_t second;
+  void operator()(std::vector<std::unique_ptr<act::suborder_t>>& suborders) const;
+};
 
 }  // namespace tovrane::battle

@@ -2,7 +2,10 @@
 // receives; the all-items kind may, by a trial on the floor's generator, identify the whole bag.
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
+#include "battle/act/suborders/suborders.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/orders/log_orders.h"
+#include "data/bridge/data_io.h"
 #include "data/config/bt_config.h"
 #include "data/item/containers/item_tables.h"
 #include "data/rules/chances.h"
@@ -15,6 +18,7 @@ namespace {
 enum : std::int32_t { kAllItems = 1, kTwoItems = 3, kOneItem = 6 };
 constexpr std::int32_t kIdentifyChanceEntry = 76;  // battle configuration, a real
 constexpr std::int32_t kIdentifiedAllEffect = 0x23000009;
+constexpr std::int32_t kTwoItemsText = 106;
 
 // Whether the trial on the floor state's generator succeeds (the floor state goes stale).
 bool identify_all_trial() {
@@ -29,6 +33,14 @@ void replace_effect_id(logic::action_context_t& context, const std::int32_t id) 
 }
 
 }  // namespace
+
+void item_pair_log::operator()(std::vector<std::unique_ptr<act::suborder_t>>& suborders) const {
+  wstring_t text = logic::compose_bt_line(kTwoItemsText, [this](bt_message_t& message) {
+    data::format_item_name_count(message, first);
+    data::format_item_name_count(message, second);
+  });
+  suborders.push_back(logic::make_show_log_moved<4>(std::move(text)));
+}
 
 io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, logic::action_context_t& context,
                                      camp::completion_ptr& completion, const item_t* target_a,
@@ -54,6 +66,7 @@ io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, l
       context.after_orders = system->logic->item_use_hook(mode, std::move(targets));
     } else if (mode == kTwoItems && target_a != nullptr && target_b != nullptr) {
       context.after_orders = system->logic->item_use_hook(mode, {*target_a, *target_b});
+      context.suborder_hook = item_pair_log{*target_a, *target_b};
     } else if (mode == kOneItem && target_b != nullptr) {
       context.after_orders = system->logic->item_use_hook(mode, {*target_b});
     }

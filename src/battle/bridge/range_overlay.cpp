@@ -12,6 +12,7 @@
 #include "battle/logic/draws/draws.h"
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
+#include "battle/system/best_scored.h"
 #include "battle/unit/unit.h"
 #include "data/bridge/shared_pair.h"
 
@@ -170,16 +171,11 @@ class overlay_builder {
     for (const auto& unit : candidate.units) {
       if (unit && in_view(*unit)) append_cells(unit->area(), on_units);
     }
-    point_t aim = no_cell;
-    std::int64_t best = std::numeric_limits<std::int64_t>::max();
-    for (const point_t cell : on_units) {
-      if (std::find(candidate.cells.begin(), candidate.cells.end(), cell) == candidate.cells.end()) continue;
-      if (const std::int64_t d = distance2(cell, at_); d < best) {
-        best = d;
-        aim = cell;
-      }
-    }
-    return aim;
+    std::erase_if(on_units, [&candidate](const point_t cell) {
+      return std::find(candidate.cells.begin(), candidate.cells.end(), cell) == candidate.cells.end();
+    });
+    const auto nearest = nearest_point(on_units.begin(), on_units.end(), at_);
+    return nearest != on_units.end() ? *nearest : no_cell;
   }
 
   void take_candidate(stratum::floor_t& floor, target_candidate_t& candidate, const bool only) {

@@ -249,6 +249,8 @@ class presentation_services_t {
   virtual void show_valet_gauge(std::int32_t /*valet_id*/, double /*hp*/, double /*max_hp*/) {}
   // The level display: the player's level, or a valet's level-up mark.
   virtual void show_level(std::int32_t /*unit_id*/, std::int32_t /*level*/) {}
+  // The battle log's history as text, a line per entry ("<sequence>: <plain text>\r\n").
+  virtual void write_log_history(std::u16string& /*out*/) {}
 };
 
 // The battle logic's range operations.

@@ -10,7 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "battle/logic/records/logic_types.h"
 #include "battle/logic/unit_sides.h"
+#include "battle/stratum/grid.h"
 #include "battle/stratum/floor.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
@@ -19,9 +21,13 @@
 #include "battle/unit/player_unit.h"
 #include "battle/unit/valet_unit.h"
 #include "data/config/key_config.h"
+#include "data/drop/drop_merge.h"
+#include "data/drop/game_mode.h"
+#include "data/info/floor_records.h"
 #include "data/info/unit_records.h"
 #include "data/item/containers/item_tables.h"
 #include "data/item/record/item_names.h"
+#include "data/item/record/item_record.h"
 #include "data/progress/valet_health.h"
 #include "data/progress/valet_table.h"
 #include "data/state/tables/carried_enemies.h"
@@ -51,6 +57,17 @@ void append_cell(std::u16string& out, const horizontal_t<int> cell) {
   out += u",";
   append_decimal(out, cell.y);
   out += u")";
+}
+
+constexpr std::uint8_t boss_mark = 0x02;  // of the foe byte
+constexpr std::uint8_t mutant_f = 0x04, mutant_i = 0x08;
+
+// The unit's controller as the battle logic would hand it out, when it has one already: a dump
+// never makes one.
+const logic::log_t* existing_unit_log(const unit::unit_t& unit) {
+  if (dynamic_cast<const unit::npc_unit_t*>(&unit) != nullptr) return unit.ai.get();
+  if (dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr) return unit.pc.get();
+  return unit.log.get();
 }
 
 std::int32_t master_id(const unit::object_t& object) { return object.info != nullptr ? object.info->id() : 0; }
@@ -129,6 +146,14 @@ void unit_line(std::u16string& out, system_t& system, unit::unit_t& unit) {
     }
   }
 
+  if (const logic::log_t* const log = existing_unit_log(unit); log != nullptr && !log->trail.empty()) {
+    out += u" history:";
+    for (std::size_t i = 0; i < log->trail.size(); ++i) {
+      if (i != 0) out += u",";
+      append_cell(out, stratum::grid_cell_from_index(log->trail[i]));
+    }
+  }
+
   if (dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr) {
     out += u" Money:";
     append_decimal(out, data::get_signed(dump_money_variable));
@@ -136,7 +161,13 @@ void unit_line(std::u16string& out, system_t& system, unit::unit_t& unit) {
     out += u" Money:";
     append_decimal(out, carried->money);
   }
-  if ((logic::enemy_byte(unit) & 0x02) != 0) out += u" boss";
+  const std::uint8_t foe = logic::enemy_byte(unit);
+  if ((foe & (mutant_f | mutant_i)) != 0) {
+    out += u" mutant";
+    if ((foe & mutant_f) != 0) out += u"(f)";
+    if ((foe & mutant_i) != 0) out += u"(i)";
+  }
+  if ((foe & boss_mark) != 0) out += u" boss";
 
   if (const auto* const valet = dynamic_cast<const unit::valet_unit_t*>(&unit)) {
     const std::int32_t id = valet->valet_id;
@@ -176,6 +207,60 @@ void lower_line(std::u16string& out, const unit::lower_t& object) {
     append_decimal(out, trap->rem);
   }
   if (trap->ext) out += u" hide";
+}
+
+// A candidate's name: its name among the names of things; an item without one its plain name.
+std::u16string candidate_name(const std::int32_t id, const bool item) {
+  std::u16string name = plain_text(bt_text_wide(find_bt_text(1, id)));
+  if (!name.empty() || !item) return name;
+  const info::unitinf_t* const record = info::unitinf_find(id);
+  if (record == nullptr) return name;
+  data::item_t made;
+  data::make_item_record(made, record, 0);
+  return plain_text(data::item_plain_long_name(made, true));
+}
+
+// One candidate table as two lines: the word with the fixed candidates, then the weighted ones.
+void candidate_table(debug_dump_writer& dump, const std::u16string_view word, const std::vector<std::int32_t>& fixed,
+                     const data::weighted_id_list& weighted, const bool items) {
+  dump.text() += word;
+  for (const std::int32_t id : fixed) dump.append_wrapped(candidate_name(id, items));
+  dump.new_line();
+  for (const data::weighted_id_t& entry : weighted.entries) {
+    if (entry.weight > 0.0) dump.append_wrapped(candidate_name(entry.value, items));
+  }
+  dump.new_line();
+}
+
+void candidate_tables(debug_dump_writer& dump, const system_t& battle) {
+  const info::difficultyinf_t& row = battle.difficulty != nullptr ? *battle.difficulty : info::default_difficulty();
+  const std::int32_t d = row.difficulty();
+  const std::int32_t level = battle.floor_mode.level;
+  std::vector<std::int32_t> fixed;
+  data::weighted_id_list weighted;
+  const auto table = [&](const std::u16string_view word, auto&& scheduled, auto&& weighted_of, const bool items) {
+    fixed.clear();
+    weighted = {};
+    scheduled(fixed);
+    weighted_of(weighted);
+    candidate_table(dump, word, fixed, weighted, items);
+  };
+  table(
+      u"item", [&](auto& out) { data::drop_scheduled_items(level, d, out); },
+      [&](auto& out) { data::drop_weighted_items(level, d, out); }, true);
+  table(
+      u"extra", [&](auto& out) { data::drop_scheduled_appends(level, d, out); },
+      [&](auto& out) { data::drop_weighted_appends(level, d, out); }, false);
+  table(
+      u"trap", [&](auto& out) { data::drop_scheduled_specials(level, d, out); },
+      [&](auto& out) { data::drop_weighted_specials(level, d, out); }, false);
+  // Stoppers follow the battle mode's argument while its level is above 0, as their placement does.
+  const data::game_mode_state_t& mode = data::game_mode_state();
+  const std::int32_t argument = mode.difficulty > 0 ? mode.value : 0;
+  const std::int32_t selector = argument < 0 ? -1 : argument > 0 ? 1 : 0;
+  table(
+      u"stopper", [&](auto& out) { data::drop_scheduled_entries(level, d, selector, out); },
+      [&](auto& out) { data::drop_weighted_entries(level, d, selector, out); }, false);
 }
 
 }  // namespace
@@ -316,9 +401,15 @@ void main_t::write_debug_dump() const {
   }
 
   dump.text() += dump_lines::dump_rule;
-  dump.new_line();
   dump.flush();
   if (battle.floor.floor && GetLogSwitch() != 0) stratum::dump_grid(*battle.floor.floor);
+  dump.text() += dump_lines::dump_rule;
+  dump.new_line();
+
+  dump_lines::candidate_tables(dump, battle);
+  if (battle.presentation != nullptr) battle.presentation->write_log_history(dump.text());
+  dump.new_line();
+
   dump.text() += dump_lines::dump_rule;
   dump.new_line();
   dump.flush();

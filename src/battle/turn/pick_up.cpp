@@ -74,22 +74,25 @@ main_t::floor_step_result_t main_t::pick_up_item(unit::litem_t& item, unit::unit
   return result;
 }
 
+bool item_pick_walk::operator()(const unit::lower_t& object) {
+  if (dynamic_cast<const unit::litem_t*>(&object) != nullptr) {
+    items.push_back(std::const_pointer_cast<unit::litem_t>(
+        std::static_pointer_cast<const unit::litem_t>(object.shared_from_this())));
+    return false;
+  }
+  if (ignored_by_step(object)) return false;
+  stopped = true;
+  return true;
+}
+
 picked_items_t pick_up_items_at(unit::unit_t& unit) {
   picked_items_t result;
   system_t* const system = unit.system;
   if (system == nullptr) return {{}, {}, true};
-  std::vector<std::shared_ptr<unit::litem_t>> items;
-  bool blocked = false;
-  system->cells.any_in_rect(unit.area(), [&](const unit::lower_t& object) {
-    if (dynamic_cast<const unit::litem_t*>(&object) != nullptr) {
-      items.push_back(std::const_pointer_cast<unit::litem_t>(
-          std::static_pointer_cast<const unit::litem_t>(object.shared_from_this())));
-      return false;
-    }
-    blocked = !ignored_by_step(object);
-    return blocked;
-  });
-  if (blocked || system->main.expired()) return {{}, {}, true};
+  item_pick_walk walk;
+  system->cells.any_in_rect(unit.area(), [&walk](const unit::lower_t& object) { return walk(object); });
+  if (walk.stopped || system->main.expired()) return {{}, {}, true};
+  std::vector<std::shared_ptr<unit::litem_t>> items = std::move(walk.items);
   const std::int32_t cell = stratum::grid_index({unit.area().left, unit.area().top});
   if (items.empty() || cell == system->last_step_cell) return result;
   system->last_step_cell = cell;

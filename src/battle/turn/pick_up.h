@@ -10,6 +10,7 @@
 namespace tovrane::battle::unit {
 class unit_t;
 class litem_t;
+class lower_t;
 }  // namespace tovrane::battle::unit
 
 namespace tovrane::battle {
@@ -19,6 +20,14 @@ struct picked_items_t {
   std::vector<std::shared_ptr<unit::litem_t>> left;
   std::vector<std::shared_ptr<unit::litem_t>> taken;
   bool not_handled = false;  // another object blocks the cell, or no battle runs
+};
+
+// The walk over the objects on a unit's cells: each item is kept; a passable object is passed by;
+// the first other object stops the walk (true), and the items found before it stay listed.
+struct item_pick_walk {
+  std::vector<std::shared_ptr<unit::litem_t>> items;
+  bool stopped = false;
+  bool operator()(const unit::lower_t& object);
 };
 
 // Takes the items under the unit into the bag (nothing is shown: the caller presents both

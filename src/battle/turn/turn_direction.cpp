@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "battle/stratum/grid.h"
+#include "battle/system/best_scored.h"
 #include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "battle/turn/held_pointer.h"
@@ -49,17 +50,15 @@ std::int32_t main_t::direction_toward_target(unit::unit_t& player) {
       if (first == -1) first = direction;
     }
     if (count == 8) {
-      // Units all around: the one nearest to the cell in front of the player in its direction.
-      float best = std::numeric_limits<float>::infinity();
-      for (int turn = 1; turn <= 8; ++turn) {
+      // Units all around: the one nearest to the cell one step from the player in its direction.
+      std::array<int, 8> turns{};
+      for (int turn = 1; turn <= 8; ++turn) turns[static_cast<std::size_t>(turn - 1)] = turn;
+      const auto nearest = best_scored(turns.begin(), turns.end(), [&player, &found](const int turn) {
         const std::int32_t direction = stratum::rotate_direction8(player.dir, turn);
         const stratum::grid_fpoint front = stratum::grid_point_to_float(cell_next_to(player.area(), direction));
-        const float distance = SquaredDistance(stratum::grid_rect_center(found[turn - 1]->area()), front);
-        if (distance < best) {
-          best = distance;
-          first = direction;
-        }
-      }
+        return SquaredDistance(stratum::grid_rect_center(found[static_cast<std::size_t>(turn - 1)]->area()), front);
+      });
+      if (nearest != turns.end()) first = stratum::rotate_direction8(player.dir, *nearest);
     }
     if (first != -1) return first;
   }

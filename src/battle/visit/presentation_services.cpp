@@ -501,6 +501,12 @@ void battle_presentation_services_t::show_level(const std::int32_t unit_id, cons
   }
 }
 
+void battle_presentation_services_t::write_log_history(std::u16string& out) {
+  if (Interface::cockpit_t* const cockpit = facade_.impl != nullptr ? facade_.impl->cockpit : nullptr) {
+    cockpit->dump_log_history(out);
+  }
+}
+
 std::unique_ptr<presentation_services_t> make_presentation_services(system_t& system, Interface::interface_t& facade) {
   return std::make_unique<battle_presentation_services_t>(system, facade);
 }

@@ -101,6 +101,7 @@ class battle_presentation_services_t : public presentation_services_t {
   void exclamation_at(const h_rect_t<int>& area) override;
   void refresh_conditions(std::int32_t unit_id) override;
   std::weak_ptr<void const> open_log_history(std::int32_t scroll) override;
+  void write_log_history(std::u16string& out) override;
 
   void show_radar_layers(std::uint32_t mask, bool reveal) override;
   void show_unit_figures(std::int32_t unit_id, std::uint32_t parts) override;

@@ -338,6 +338,8 @@ void KEYCFG::rebuild_overlaps() {
 }
 
 bool KEYCFG::conflicts(std::vector<std::int32_t>& list, const int kind, const int command, const std::int32_t code) const {
+  // Only the keyboard and the pad have keys: any other kind finds nothing and leaves the list.
+  if (kind != kKeyboard && kind != kPad) return list.empty();
   const auto scan_a = [&] {
     for (int i = 0; i < 6; ++i)
       if (group_a(i).binding.code(kind) == code) list.push_back(1 + i);

@@ -120,7 +120,8 @@ class KEYCFG {
   bool save() const;
   void rebuild_overlaps();
   // Appends the commands bound to `code` on the kind within the command's scope; true when the
-  // list ends up empty. The list comes back sorted, without duplicates and without `command`.
+  // list ends up empty. The list comes back sorted, without duplicates and without `command`;
+  // a kind other than 1 and 2 leaves it as it was.
   bool conflicts(std::vector<std::int32_t>& list, int kind, int command, std::int32_t code) const;
   check_result_t check_key(int command, int key) const;
   // The records of a command (command 6 has two; the direction keys and unknown commands none).

@@ -105,7 +105,7 @@ class ItemSlotsTest : public BridgeTest {
              {8, "Put down <item>."}, {9, "Picked up <item>."}, {0x7E, "Put on <item>."},
              {0x126, "<unit> put on <item>."}, {0x7F, "Took off <item>."}, {0x127, "<unit> took off <item>."},
              {0x83, "<unit> cannot take it off!"}, {0x87, "Left <item> for <item2>."}, {0x74, "Found <trap>."},
-             {0x78, "Dodged <trap>."}}) {
+             {0x78, "Dodged <trap>."}, {106, "<item> joins <item2>."}}) {
       text.Key(std::to_string(id)).String(line);
     }
     text.Close();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "battle/act/suborders/suborders.h"
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_slots_fixture.h"
 #include "data/item/containers/container_helpers.h"
@@ -416,6 +417,14 @@ TEST_F(ItemSlots, UsingAnItemOnOtherItemsHandsThemToItsHook) {
   EXPECT_EQ(logic.hooks[1].mode, 6);
   EXPECT_EQ(logic.calls, (std::vector<std::string>{"hook 3", "hook 6"})) << "each hook runs with its orders";
   EXPECT_EQ(lists.orders.size(), 3u);
+  // Only the use on two items adds a log line: message 106 with both names, at moment 4.
+  ASSERT_EQ(lists.suborder_hooks.size(), 1u);
+  tovrane::battle::logic::owned_suborders_t suborders;
+  lists.suborder_hooks[0](suborders);
+  ASSERT_EQ(suborders.size(), 1u);
+  const auto* const line = dynamic_cast<const tovrane::battle::act::show_log_t<4>*>(suborders[0].get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(Utf8(line->text.empty() ? u"" : line->text.c_str()), "[ffff40]{00}Pellets x3[] joins [ffff40]{00}Tonic x2[].");
 
   EXPECT_EQ(io->use_item_aimed(3, 5, nullptr), 6);
   EXPECT_EQ(lists.orders.back(), (std::array<std::int32_t, 4>{kTonic, 5, 3, 0}));

@@ -588,7 +588,10 @@ class RecordingLists : public system_services_t {
     const std::shared_ptr<tovrane::battle::unit::litem_t> lying = context.item_object.lock();
     orders.push_back({context.skill ? context.skill->id() : 0, context.value, bag_index, lying ? lying->id : 0});
     if (context.after_orders) context.after_orders();
+    if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
   }
+  // The suborder hooks of the ordered actions, in turn.
+  std::vector<std::function<void(tovrane::battle::logic::owned_suborders_t&)>> suborder_hooks;
   void after_input_check() override { ++after_input_checks; }
   void auto_save(bool save_now, bool refresh, bool title) override { saves.push_back({save_now, refresh, title}); }
   std::weak_ptr<void const> open_camp_from_dungeon(std::int32_t kind, std::int32_t index,

@@ -11,17 +11,23 @@
 #include <vector>
 
 #include "app/typed_text.h"
+#include "battle/logic/records/logic_types.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/running_battle.h"
 #include "battle/turn/debug_console.h"
 #include "battle/turn/debug_dump.h"
 #include "battle/turn/turn_fixture.h"
 #include "data/drop/game_mode.h"
+#include "data/item/containers/item_tables.h"
+#include "data/item/record/item_record.h"
 #include "data/info/floor_records.h"
 #include "data/progress/valet_health.h"
 #include "data/progress/valet_table.h"
+#include "data/state/tables/carried_enemies.h"
 #include "data/state/tables/game_tables.h"
 #include "data/state/tables/value_stores.h"
+#include "support/golden_text.h"
 #include "tlib/sys/log.h"
 
 namespace battle_test {
@@ -48,7 +54,9 @@ class ConsolePresentation : public RecordingPresentation {
   void show_level(std::int32_t unit_id, std::int32_t level) override {
     console.push_back("level " + std::to_string(unit_id) + " " + std::to_string(level));
   }
+  void write_log_history(std::u16string& out) override { out += log_history; }
   std::vector<std::string> console;
+  std::u16string log_history;
 };
 
 class DebugConsole : public TurnTest {
@@ -377,6 +385,156 @@ TEST_F(DebugConsole, UnknownAndHostileTextDoesNothing) {
     EXPECT_FALSE(Ended());
   }
   EXPECT_EQ(tovrane::data::latest_result().result, -1);
+}
+
+// The fixture battle of the dump: the player, a valet and a devil valet, a boss enemy carrying two
+// items, a trap exit, a hidden trap and two stacks of the same item; candidate tables long enough
+// to wrap.
+class DebugDumpOfABattle : public DebugConsole {
+ protected:
+  enum : std::int32_t {
+    kExitTrap = 0x01000011,
+    kHiddenTrap = 0x01000012,
+    kStopper = 0x26000021,
+    kExtra = 0x000031,
+    kFirstCandidate = 0x02000041,
+  };
+  static constexpr int kCandidates = 12;
+
+  void SetUp() override {
+    DebugConsole::SetUp();
+    // The bridge's things and a blade: the player is made again over the new records.
+    system.units.clear();
+    player.reset();
+    WriteTable("btUnit", test_support::Fld1(76, {
+        UnitRecord(unit_test::kHero, 100.0f).Set(4, 501), UnitRecord(unit_test::kAlly, 80.0f),
+        UnitRecord(unit_test::kTempAlly, 80.0f).Set<std::uint8_t>(73, 0x04), UnitRecord(unit_test::kEnemy, 100.0f),
+        test_support::FldRecord(76).Set(0, kSnare).Set(12, 3), test_support::FldRecord(76).Set(0, kPit).Set(12, 4),
+        test_support::FldRecord(76).Set(0, unit_test::kSword).Set(4, 777).Set(12, 7),
+        test_support::FldRecord(76).Set(0, unit_test::kHerb).Set(12, 10).Set(24, 5)}));
+    tovrane::master_table<tovrane::info::unitinf_t>().reset();
+    player = MakePlayer({3, 4});
+
+    test_support::TaggedDocument text = test_support::TaggedDocument::Object();
+    text.Key("1").OpenObject();
+    const std::pair<std::int32_t, const char*> names[] = {
+        {unit_test::kHero, "Hero"},     {unit_test::kAlly, "Fox"},       {unit_test::kTempAlly, "Imp"},
+        {unit_test::kEnemy, "Ogre"},    {unit_test::kSword, "Blade"},    {unit_test::kHerb, "Herb"},
+        {kSnare, "Snare"},              {kPit, "Pit"},                   {unit_test::kBound, "Bound"},
+        {kExitTrap, "Spike"},           {kHiddenTrap, "Alarm"},          {kStopper, "Statue"},
+        {kExtra, "Sharpness"}};
+    for (const auto& [id, name] : names) text.Key(std::to_string(id)).String(name);
+    for (int i = 0; i < kCandidates; ++i) {
+      text.Key(std::to_string(kFirstCandidate + i)).String("Candidate number " + std::to_string(i + 1));
+    }
+    text.Close();
+    WriteLoose("data/btText.dat", text.Bytes());
+    tovrane::invalidate_bt_text();
+
+    std::vector<test_support::FldRecord> drops = {Drop(kExitTrap, 100), Scheduled(kHiddenTrap), Drop(kStopper, 50),
+                                                  Drop(kExtra, 20), Scheduled(kFirstCandidate)};
+    for (int i = 1; i < kCandidates; ++i) drops.push_back(Drop(kFirstCandidate + i, static_cast<std::int16_t>(i)));
+    drops.push_back(Drop(kFirstCandidate + kCandidates, 0));  // weight 0: not listed
+    WriteTable("btDroppednormal", test_support::Fld1(36, drops));
+    // The mode's table adds nothing.
+    WriteTable("btDropped", test_support::Fld1(36, {Drop(kFirstCandidate + kCandidates + 1, 0)}));
+    tovrane::master_table<tovrane::info::droppedinf_normal_t>().reset();
+    tovrane::master_table<tovrane::info::droppedinf_nml_dungeon_t>().reset();
+  }
+
+  static test_support::FldRecord Drop(std::int32_t id, std::int16_t percent) {
+    return test_support::FldRecord(36).Set(0, id).Set<std::int16_t>(16, 1).Set<std::int16_t>(18, 99)
+        .Set<std::int16_t>(20, percent).Set<std::int16_t>(22, percent).Set<std::uint8_t>(32, 0x01);
+  }
+  static test_support::FldRecord Scheduled(std::int32_t id) {
+    return test_support::FldRecord(36).Set(0, id).Set<std::int16_t>(4, 3).Set<std::int16_t>(6, 3)
+        .Set<std::uint8_t>(32, 0x01);
+  }
+
+  void MakeBattle() {
+    // The valet of order 2 (gained, resting) and a devil of order 1 (active): the devil comes last.
+    MakeAlly(2, unit_test::kAlly, {3, 5});
+    tovrane::data::valet_table_emplace(unit_test::kAlly, 3);
+    tovrane::data::set_valet_stored_hp(unit_test::kAlly, 80.0);
+    tovrane::data::set_valet_active(unit_test::kAlly, false);
+    auto imp = unit_test::PartyTest::Enter<tovrane::battle::unit::valet_unit_t>(
+        Record(unit_test::kTempAlly, 0x02, {4, 5}), 1, true, 0);
+    system.add_ally({1, 1}, imp);
+    tovrane::data::valet_table_emplace(unit_test::kTempAlly, 2);
+    tovrane::data::set_valet_stored_hp(unit_test::kTempAlly, 80.0);
+    tovrane::data::set_valet_active(unit_test::kTempAlly, true);
+
+    // A mutant boss carrying a blade and three herbs, with money and a trail.
+    auto ogre = unit_test::PartyTest::Enter<tovrane::battle::unit::enemy_unit_t>(Record(unit_test::kEnemy, 0x100 | 0x200 | 0x400, {6, 3}), 4);
+    tovrane::data::carried_enemy_t& carried = tovrane::data::carried_enemies()[ogre->id];
+    carried.items.resize(2);
+    tovrane::data::make_item_record(carried.items[0], tovrane::info::unitinf_find(unit_test::kSword), 2);
+    tovrane::data::make_item_record(carried.items[1], tovrane::info::unitinf_find(unit_test::kHerb), 2);
+    carried.items[1].set_stack(3);
+    carried.has_money = true;
+    carried.money = 120;
+    ogre->ai = std::make_shared<tovrane::battle::logic::ai_t>();
+    ogre->ai->trail = {tovrane::stratum::grid_index({6, 3}), tovrane::stratum::grid_index({7, 3})};
+
+    AddCondition(PlayerStatus().conditions, unit_test::kBound);
+    player->drop_caches();
+    tovrane::data::set_ivalue(3, 250);  // the player's money
+
+    // The player wears a blade.
+    tovrane::data::item_t blade;
+    tovrane::data::make_item_record(blade, tovrane::info::unitinf_find(unit_test::kSword), 2);
+    blade.set_owner(unit_test::kHero);
+    tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records.push_back(blade);
+
+    auto exit = Lay<tovrane::battle::unit::ltrap_t>(kSnare, {6, 6});
+    exit->no = static_cast<std::int32_t>(0x80000001u);
+    auto hidden = Lay<tovrane::battle::unit::ltrap_t>(kPit, {7, 6}, true);
+    hidden->no = static_cast<std::int32_t>(0x80000004u);
+    hidden->rem = 3;
+    LayItem(unit_test::kHerb, 5, {8, 6});
+    LayItem(unit_test::kHerb, 2, {8, 7});  // the smaller stack first
+
+    console_presentation.log_history = u"4294967297: Ogre appears\r\n";
+  }
+  // The dump as the log holds it: from its first rule to the end.
+  std::string Dump() const {
+    const std::string log = LogText();
+    const std::size_t start = log.find("-------------------------");
+    return start == std::string::npos ? std::string() : log.substr(start);
+  }
+};
+
+TEST_F(DebugDumpOfABattle, TheDumpOfTheFixtureBattleMatchesItsReference) {
+  MakeBattle();
+  const int saved = GetLogSwitch();
+  SetLogSwitch(1);
+  main->write_debug_dump();
+  SetLogSwitch(saved);
+  const std::string dump = Dump();
+  EXPECT_TRUE(test_support::MatchesGoldenText(dump, "battle/system/console_dump.txt"));
+  // The weighted items wrap once: no line goes on past the word that took it to 151 characters.
+  int weighted_lines = 0;
+  std::size_t start = 0;
+  while (start < dump.size()) {
+    const std::size_t end = std::min(dump.find("\r\n", start), dump.size());
+    const std::string line = dump.substr(start, end - start);
+    if (line.rfind(" Candidate", 0) == 0) {
+      ++weighted_lines;
+      EXPECT_LT(line.size(), 151u + std::string(" Candidate number 10").size()) << line;
+    }
+    start = end + 2;
+  }
+  EXPECT_EQ(weighted_lines, 2);
+}
+
+TEST_F(DebugDumpOfABattle, TheDumpMakesNoController) {
+  MakeBattle();
+  std::vector<const void*> before;
+  for (const auto& [id, unit] : system.units) before.insert(before.end(), {unit->log.get(), unit->ai.get(), unit->pc.get()});
+  main->write_debug_dump();
+  std::vector<const void*> after;
+  for (const auto& [id, unit] : system.units) after.insert(after.end(), {unit->log.get(), unit->ai.get(), unit->pc.get()});
+  EXPECT_EQ(before, after);
 }
 
 TEST(DebugDump, BonusPairsRoundAwayFromZeroByOneUnitInTheLastPlace) {

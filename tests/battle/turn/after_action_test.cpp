@@ -286,5 +286,37 @@ TEST_F(AfterActionPhases, PickingUpUnderAUnitIsBlockedByATrapAndHappensOncePerCe
   EXPECT_EQ(Bag().size(), 2u);
 }
 
+TEST_F(AfterActionPhases, TheLinesOfOneBatchBecomeLogOrdersOfOneSequenceValueInTheirOrder) {
+  system.order_sequence = 41;
+  main_t::log_batch_t batch(system);
+  batch.add(u"first", true);
+  ++system.order_sequence;  // the counter moving on does not restamp the batch
+  batch.add(u"second", false);
+  tovrane::battle::logic::act_orders_t orders;
+  orders.entries.push_back(nullptr);  // orders already there stay in front
+  batch.move_lines_to(orders);
+  EXPECT_EQ(orders.entries.size(), 3u);
+  ASSERT_EQ(presentation.log_orders.size(), 2u);
+  EXPECT_EQ(presentation.log_orders[0].text, u"first");
+  EXPECT_EQ(presentation.log_orders[1].text, u"second");
+  EXPECT_EQ(presentation.log_orders[0].sequence, 41u);
+  EXPECT_EQ(presentation.log_orders[1].sequence, 41u);
+  EXPECT_EQ(system.order_sequence, 42u);
+}
+
+TEST_F(AfterActionPhases, ThePickWalkKeepsTheItemsBeforeTheFirstBlockingObject) {
+  auto first = LayNamedItem(unit_test::kHerb, 2, {3, 4});
+  LayTrap(kSealed, {3, 4});  // passable: passed by
+  auto second = LayNamedItem(unit_test::kHerb, 1, {3, 4});
+  LayTrap(kSpike, {3, 4});
+  LayNamedItem(unit_test::kHerb, 3, {3, 4});  // after the blocking trap: never reached
+  tovrane::battle::item_pick_walk walk;
+  EXPECT_TRUE(system.cells.any_in_rect(player->area(), [&walk](const tovrane::battle::unit::lower_t& object) {
+    return walk(object);
+  }));
+  EXPECT_TRUE(walk.stopped);
+  EXPECT_EQ(walk.items, (std::vector<std::shared_ptr<tovrane::battle::unit::litem_t>>{first, second}));
+}
+
 }  // namespace
 }  // namespace battle_test

@@ -267,6 +267,41 @@ TEST_F(KeyConfigTest, CommandSixNeverConflicts) {
   EXPECT_EQ(list, (std::vector<std::int32_t>{6}));
 }
 
+TEST_F(KeyConfigTest, ALeadingKeySharedWithAShortcutMakesOneRecordInBothLists) {
+  KEYCFG config;
+  config.group_a(0).set_key(0x31);
+  config.shortcuts[0].set_key(0x31);  // the digit 1 of shortcut 100
+  config.rebuild_overlaps();
+  ASSERT_EQ(config.group_a(0).keyboard_overlaps.size(), 1u);
+  ASSERT_EQ(config.shortcuts[0].keyboard_overlaps.size(), 1u);
+  EXPECT_EQ(config.group_a(0).keyboard_overlaps[0], config.shortcuts[0].keyboard_overlaps[0]);
+  EXPECT_EQ(config.group_a(0).keyboard_overlaps[0]->code, 0x31);
+  EXPECT_EQ(config.group_a(0).keyboard_overlaps[0]->state, KEYCFG::overlapable_t::overlap_t::idle);
+  EXPECT_TRUE(config.group_a(0).pad_overlaps.empty());
+  EXPECT_TRUE(config.shortcuts[0].pad_overlaps.empty());
+  EXPECT_TRUE(config.shortcuts[1].keyboard_overlaps.empty());
+}
+
+TEST_F(KeyConfigTest, ABindingNeverOverlapsABindingOfItsOwnNumber) {
+  KEYCFG config;
+  ASSERT_TRUE(config.set_command_key(6, 0x09));  // both of command 6's records
+  config.rebuild_overlaps();
+  EXPECT_TRUE(config.group_a(5).keyboard_overlaps.empty());
+  EXPECT_TRUE(config.group_b[0].keyboard_overlaps.empty());
+}
+
+TEST_F(KeyConfigTest, CommandsOfAKeyOfAnotherKindLeaveTheListAsItWas) {
+  const KEYCFG config = KEYCFG::defaults();
+  for (const std::int32_t code : {0, 0x20, 4}) {
+    std::vector<std::int32_t> list{9, 3, 9};
+    EXPECT_FALSE(config.conflicts(list, 3, 7, code));
+    EXPECT_EQ(list, (std::vector<std::int32_t>{9, 3, 9}));
+    list.clear();
+    EXPECT_TRUE(config.conflicts(list, -1, 2, code));
+    EXPECT_TRUE(list.empty());
+  }
+}
+
 TEST_F(KeyConfigTest, KeyTextsNameEachKeyOnce) {
   const KEYCFG config = KEYCFG::defaults();
   const std::u16string tab = tovrane::data::without_white_space(tovrane::DIApplication::GetKeyNameByVk(0x09));

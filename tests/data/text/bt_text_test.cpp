@@ -120,6 +120,18 @@ std::vector<std::u16string> ExpectedWarnings() {
   return lines;
 }
 
+// The battle side's count of registered texts: the records listed for the id, 1 for a plain text
+// alone, 0 for an id or a category that is missing; the first count loads the tables.
+TEST_F(BtText, LineCountsListedRecordsOrOneForAPlainText) {
+  tovrane::invalidate_bt_text();
+  EXPECT_EQ(tovrane::bt_text_line_count(2, 1), 3);
+  EXPECT_EQ(tovrane::bt_text_line_count(2, 2), 3);
+  EXPECT_EQ(tovrane::bt_text_line_count(2, 99), 0);
+  EXPECT_EQ(tovrane::bt_text_line_count(0, 7), 1);
+  EXPECT_EQ(tovrane::bt_text_line_count(0, 10), 1);
+  EXPECT_EQ(tovrane::bt_text_line_count(9, 1), 0);
+}
+
 TEST_F(BtText, WarningsAreExactAndLoadingGoesOn) {
   EXPECT_NE(tovrane::find_bt_text(0, 7), nullptr);
   EXPECT_EQ(WarningLines(Log()), ExpectedWarnings());
