@@ -1,8 +1,8 @@
 // The shipped dungeon visit in the whole program (on the built data at 1280 x 720, its clock moved
 // 1/60 s a frame): entered at the visit script's "dungeon", the first floor of the Lantern Grotto
 // is generated from the shipped tables and populated (the player, its enemies, an item, a trap
-// and the stairs); the player waits with the wait key and the turn log hands over a line for
-// each acknowledged turn.
+// and the stairs); the player waits three turns with the wait key and the turn log hands over a
+// line for each acknowledged turn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,7 +28,6 @@ namespace {
 
 namespace battle = tovrane::battle;
 using shell_test::ShellTest;
-using story_test::After;
 using story_test::PlayStep;
 
 constexpr int kSpaceScancode = 44;  // the wait key of the default key configuration
@@ -111,17 +110,20 @@ TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPass
                      ASSERT_NE(player, nullptr);
                      EXPECT_GT(player->hp_now(), 0.0);
                    }});
-  // The caption goes, the running battle waits for the player.
+  // The caption goes and the running battle waits for the player: three presses of the wait key
+  // pass three turns, each with its turn line.
   steps.push_back({Waiting, [&first_turn] {
                      EXPECT_TRUE(tovrane::IsTopProcess("Battle"));
                      first_turn = battle::visit::battle_system()->pc;
-                     HoldSpace(true);
                    }});
-  steps.push_back({[&first_turn] {
-                     battle::system_t* const system = battle::visit::battle_system();
-                     return system != nullptr && system->pc >= first_turn + 3;
-                   },
-                   [] { HoldSpace(false); }});
+  for (int press = 1; press <= 3; ++press) {
+    steps.push_back({Waiting, [] { HoldSpace(true); }});
+    steps.push_back({[&first_turn, press] {
+                       battle::system_t* const system = battle::visit::battle_system();
+                       return system != nullptr && system->pc >= first_turn + press;
+                     },
+                     [] { HoldSpace(false); }});
+  }
   steps.push_back({Waiting, [this, &turns] {
                      EXPECT_GE(turns.size(), 3u);
                      for (const std::string& line : turns) EXPECT_NE(line.find(" player "), std::string::npos) << line;
