@@ -41,13 +41,14 @@ std::array<std::int32_t, 2> turn_counters(const system_t& system) {
 bool busy(const system_t& system) { return system.lists != nullptr && system.lists->is_busy(); }
 
 // The turn log's units: "pc en: player cell, facing, HP, TP; each enemy id cell HP", HP rounded
-// down to whole points.
+// down to whole points, TP as the gauge shows it (a full store reads as the maximum).
 std::string turn_log_units(system_t& system) {
   std::ostringstream line;
   line << system.pc << ' ' << system.en << ':';
   if (const std::shared_ptr<unit::unit_t> player = system.player()) {
     line << " player " << player->area().left << ',' << player->area().top << " facing " << player->dir << " hp "
-         << static_cast<std::int64_t>(std::floor(player->hp_now())) << " tp " << unit::player_tp();
+         << static_cast<std::int64_t>(std::floor(player->hp_now())) << " tp "
+         << std::min(unit::player_tp(), unit::player_tp_max());
   } else {
     line << " no player";
   }

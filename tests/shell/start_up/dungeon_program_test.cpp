@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +20,13 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "battle/visit/visit.h"
+#include "data/state/tables/value_stores.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
+#include "support/golden_text.h"
 
 namespace dungeon_program_test {
 namespace {
@@ -30,12 +35,17 @@ namespace battle = tovrane::battle;
 using shell_test::ShellTest;
 using story_test::PlayStep;
 
-constexpr int kSpaceScancode = 44;  // the wait key of the default key configuration
+// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
+// it held attacks the unit in front.
+constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
 
 // The content's units (data/battle/btUnit.json).
 constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0x01000010, kPlayer = 10;
 
-void HoldSpace(const bool down) { platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, kSpaceScancode, down); }
+void Key(const int scancode, const bool down) {
+  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
+}
+void HoldSpace(const bool down) { Key(kSpaceScancode, down); }
 
 // The floor's population by kind.
 struct Population {
@@ -130,6 +140,70 @@ TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPass
                      EXPECT_FALSE(Logged(u"dungeon: visit ends"));
                    }});
   PlayTheVisit(std::move(steps));
+}
+
+// The player's inputs of the replayed visit: one word a line ("wait", or "attack": the attack
+// key with the wait key held), each taking one turn; "#" starts a comment line.
+std::vector<std::string> ReadInputs() {
+  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
+  std::vector<std::string> inputs;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') inputs.push_back(line);
+  }
+  return inputs;
+}
+
+// One visit from the new game's floor seed with `inputs`, each given once the battle waits: the
+// turn log's lines.
+std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& steps_taken, std::size_t& step_count) {
+  std::ostringstream turns;
+  battle::test::set_turn_log_sink([&turns](const std::string& line) { turns << line << "\n"; });
+  // The floor seed a new game sets (data/script/_global.scb).
+  const std::int32_t seed[4] = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
+  auto first_turn = std::make_shared<std::int32_t>(0);
+  std::vector<PlayStep> steps;
+  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn] {
+                     *first_turn = battle::visit::battle_system()->pc;
+                   }});
+  for (std::size_t index = 0; index < inputs.size(); ++index) {
+    const bool attack = inputs[index] == "attack";
+    steps.push_back({Waiting, [attack] {
+                       HoldSpace(true);
+                       if (attack) Key(kLeftControlScancode, true);
+                     }});
+    const auto turn = static_cast<std::int32_t>(index + 1);
+    steps.push_back({[first_turn, turn] {
+                       battle::system_t* const system = battle::visit::battle_system();
+                       return system != nullptr && system->pc >= *first_turn + turn;
+                     },
+                     [attack] {
+                       if (attack) Key(kLeftControlScancode, false);
+                       HoldSpace(false);
+                     }});
+  }
+  steps.push_back({Waiting, [] {}});
+  story_test::PlayOptions options;
+  options.script = u"dungeon";
+  options.enter = "dungeon";
+  step_count = steps.size();
+  // The visit entered without the title takes the new game's seed from here.
+  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, seed[word]);
+  steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
+  battle::test::set_turn_log_sink({});
+  return turns.str();
+}
+
+TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
+  const std::vector<std::string> inputs = ReadInputs();
+  ASSERT_GE(inputs.size(), 5u);
+  std::size_t taken = 0, count = 0;
+  const std::string first = PlayInputs(inputs, taken, count);
+  ASSERT_EQ(taken, count) << platform::Utf16ToUtf8(log_.Text());
+  const std::string second = PlayInputs(inputs, taken, count);
+  ASSERT_EQ(taken, count);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(test_support::MatchesGoldenText(first, "battle/dungeon_visit_turns.txt"));
 }
 
 }  // namespace
