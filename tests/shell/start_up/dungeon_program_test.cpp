@@ -5,6 +5,7 @@
 // line for each acknowledged turn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -160,11 +161,12 @@ std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& step
   std::ostringstream turns;
   battle::test::set_turn_log_sink([&turns](const std::string& line) { turns << line << "\n"; });
   // The floor seed a new game sets (data/script/_global.scb).
-  const std::int32_t seed[4] = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
+  const std::array<std::int32_t, 4> seed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
   auto first_turn = std::make_shared<std::int32_t>(0);
   std::vector<PlayStep> steps;
-  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn] {
+  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn, seed] {
                      *first_turn = battle::visit::battle_system()->pc;
+                     for (int word = 0; word < 4; ++word) EXPECT_EQ(tovrane::data::get_signed(8 + word), seed[word]);
                    }});
   for (std::size_t index = 0; index < inputs.size(); ++index) {
     const bool attack = inputs[index] == "attack";
