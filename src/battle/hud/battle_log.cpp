@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "battle/system/turn_log.h"
 #include "core/graphic/matrices.h"
 #include "core/scene/core.h"
 #include "gui/menu2/base/draw_scopes.h"
@@ -199,6 +200,7 @@ void cockpit_t::log(const std::int32_t first, const std::int32_t second, const w
   if (!interned.empty()) {
     log_history.push_back({first, second, interned});
     log_history_changed = true;
+    battle::note_turn_log_line(interned);
   }
   std::shared_ptr<dynamic_log_t> shown = dynamic_log.lock();
   if (!shown) {

@@ -6,15 +6,19 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/stratum/grid.h"
 #include "battle/system/system.h"
+#include "battle/system/turn_log.h"
 #include "battle/bridge/log_batch.h"
 #include "battle/turn/lowers.h"
 #include "battle/turn/phase_watch.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/player_unit.h"
 #include "battle/unit/unit.h"
 #include "core/input/held_keys.h"
 #include "data/state/tables/floor_state.h"
@@ -42,6 +46,26 @@ bool busy(const system_t& system) { return system.lists != nullptr && system.lis
 std::function<void(std::int32_t)>& phase_watcher() {
   static std::function<void(std::int32_t)> watcher;
   return watcher;
+}
+
+// The turn log's units: "pc en: player cell, facing, HP, TP; each enemy id cell HP", HP rounded
+// down to whole points, TP as the gauge shows it (a full store reads as the maximum).
+std::string turn_log_units(system_t& system) {
+  std::ostringstream line;
+  line << system.pc << ' ' << system.en << ':';
+  if (const std::shared_ptr<unit::unit_t> player = system.player()) {
+    line << " player " << player->area().left << ',' << player->area().top << " facing " << player->dir << " hp "
+         << static_cast<std::int64_t>(std::floor(player->hp_now())) << " tp "
+         << std::min(unit::player_tp(), unit::player_tp_max());
+  } else {
+    line << " no player";
+  }
+  for (const auto& [id, unit] : system.units) {
+    if (!unit || (unit->type & unit::type_bits::enemy_mask) == 0 || unit->info == nullptr) continue;
+    line << "; " << unit->info->id() << ' ' << unit->area().left << ',' << unit->area().top << " hp "
+         << static_cast<std::int64_t>(std::floor(unit->hp_now()));
+  }
+  return line.str();
 }
 
 void refresh_markers(const system_t& system) {
@@ -232,6 +256,7 @@ void main_t::end_turn_step() {
     return;
   }
   turn_pair.set(turn_counters(*system));
+  if (turn_log_wanted()) write_turn_log(turn_log_units(*system));
   if (system->presentation != nullptr) {
     system->presentation->age_residues();
     if (system->logic != nullptr) {

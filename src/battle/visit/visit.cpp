@@ -17,10 +17,12 @@
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/turn/turn_keys.h"
 #include "battle/unit/unit.h"
 #include "battle/visit/visit_globals.h"
 #include "core/process/adapters.h"
 #include "data/config/bt_config.h"
+#include "data/config/key_config.h"
 #include "data/drop/game_mode.h"
 #include "data/info/floor_records.h"
 #include "data/random/xorshift_draws.h"
@@ -76,12 +78,18 @@ bool draw_monster_floor() {
   return Xorshift::xorshift32_chance(data::floor_chance_generator(data::battle_state()), chance);
 }
 
+// The keys, pad and mouse of the process's key configuration, as every running battle reads them.
+turn_keys_t& configured_keys() {
+  static config_keys_t keys(data::KEYCFG::instance());
+  return keys;
+}
+
 // Makes the running battle once the caption has gone, unless one still lives.
 void create_running_battle(system_t& system, const std::weak_ptr<core::core_t>& weak) {
   if (!system.main.expired()) return;
   const std::shared_ptr<core::core_t> alive = weak.lock();
   if (!alive) return;
-  main_t::make(static_cast<system_t&>(*alive));
+  main_t::make(static_cast<system_t&>(*alive))->keys = &configured_keys();
 }
 
 // The current floor's name as the caption for the caption time, kept until the chain reaches
