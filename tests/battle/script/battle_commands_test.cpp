@@ -31,6 +31,7 @@
 #include "script/save/save_game.h"
 #include "script/save/save_image.h"
 #include "script/variables/script_variables.h"
+#include "support/lua_chunk.h"
 
 namespace battle_commands_test {
 
@@ -70,26 +71,11 @@ class BattleCommands : public unit_test::UnitTest {
 
   // Runs a chunk; false with the message in `error` when it fails.
   static bool Run(const std::string& source, std::string* error = nullptr) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    if (!ok && error) *error = lua_tostring(state, -1);
-    lua_settop(state, top);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source, error);
   }
   // The expression's value as `tostring` gives it ("error: ..." when it fails).
   static std::string Eval(const std::string& expression) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const std::string chunk = "return tostring(" + expression + ")";
-    std::string result;
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) {
-      result = lua_tostring(state, -1);
-    } else {
-      result = std::string("error: ") + lua_tostring(state, -1);
-    }
-    lua_settop(state, top);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), expression);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "data/text/bt_text.h"
 #include "script/bindings/script_module.h"
 #include "script/engine/script_engine.h"
+#include "support/lua_chunk.h"
 #include "support/tagged_document.h"
 
 namespace battle_key_text_script_test {
@@ -40,18 +41,9 @@ class ScriptKeyTexts : public guide_texts_fixture::GuideTextTest {
     tovrane::script::test::ClearBindingFamilies();
     GuideTextTest::TearDown();
   }
+  // The expression's value as `tostring` gives it ("error: ..." when it fails).
   static std::string Eval(const std::string& expression) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const std::string chunk = "return tostring(" + expression + ")";
-    std::string result;
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) {
-      result = lua_tostring(state, -1);
-    } else {
-      result = std::string("error: ") + lua_tostring(state, -1);
-    }
-    lua_settop(state, top);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), expression);
   }
 };
 

@@ -24,6 +24,7 @@
 #include "script/bindings/script_module.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_game.h"
+#include "support/lua_chunk.h"
 
 namespace battle_restore_test {
 
@@ -57,18 +58,9 @@ class BattleRestore : public unit_test::UnitTest {
     UnitTest::TearDown();
   }
 
+  // The expression's value as `tostring` gives it ("error: ..." when it fails).
   static std::string Eval(const std::string& expression) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const std::string chunk = "return tostring(" + expression + ")";
-    std::string result;
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) {
-      result = lua_tostring(state, -1);
-    } else {
-      result = std::string("error: ") + lua_tostring(state, -1);
-    }
-    lua_settop(state, top);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), expression);
   }
   static void Load(const std::string& bytes) { data::battle_backup_buffer().assign(bytes.begin(), bytes.end()); }
 

@@ -9,6 +9,7 @@
 
 #include "frontend/menus/save_load_fixture.h"
 #include "script/engine/script_engine.h"
+#include "support/lua_chunk.h"
 #include "support/raising_garbage.h"
 
 namespace toplevel_test {
@@ -20,10 +21,7 @@ using Strings = std::vector<std::string>;
 class SystemVoice : public SaveLoadTest {
  protected:
   static bool RunLua(const std::string& source) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    if (!ok) lua_pop(state, 1);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source);
   }
   // The hook's answer with three values of the caller's on the stack, which stay as they were.
   static bool Play(const char* name, const char16_t* sound) {

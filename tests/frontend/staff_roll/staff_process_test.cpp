@@ -13,6 +13,7 @@
 #include "script/bindings/script_module.h"
 #include "script/engine/script_engine.h"
 #include "script/scene/objects/object_list.h"
+#include "support/lua_chunk.h"
 
 namespace staff_roll_test {
 namespace {
@@ -162,13 +163,7 @@ class StaffScriptTest : public StaffProcessTest {
     StaffProcessTest::TearDown();
   }
   static std::string Call(const std::string& arguments) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const std::string chunk = "return tostring(_BeginStaffroll(" + arguments + "))";
-    std::string result;
-    if (luaL_loadstring(state, chunk.c_str()) == 0 && lua_pcall(state, 0, 1, 0) == 0) result = lua_tostring(state, -1);
-    else result = std::string("error: ") + lua_tostring(state, -1);
-    lua_settop(state, 0);
-    return result;
+    return test_support::EvaluateChunk(tovrane::script::GetScriptState(), "_BeginStaffroll(" + arguments + ")");
   }
 };
 

@@ -26,6 +26,7 @@
 #include "script/story_start.h"
 #include "script/variables/script_variables.h"
 #include "data/state/state_fixture.h"
+#include "support/lua_chunk.h"
 
 namespace save_test {
 
@@ -116,10 +117,7 @@ class GameSaveTest : public SlotTest {
     return value;
   }
   static bool RunLua(const std::string& source) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    if (!ok) lua_pop(state, 1);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source);
   }
 
   // A regular image with `title` built from the running game and saved into `slot`.

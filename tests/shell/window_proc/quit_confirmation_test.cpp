@@ -37,6 +37,7 @@
 #include "script/system_menus/system_menu_calls.h"
 #include "shell/resources/main_menu.h"
 #include "shell/window_proc/window_proc_fixture.h"
+#include "support/lua_chunk.h"
 #include "tlib/files/file_context.h"
 #include "tlib/files/file_names.h"
 
@@ -164,10 +165,7 @@ class QuitConfirmationTest : public WindowProcTest {
     return text;
   }
   static bool RunLua(const std::string& source) {
-    lua_State* const state = tovrane::script::GetScriptState();
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    if (!ok) lua_pop(state, 1);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source);
   }
   static std::string Entered() { return story_hooks::Global("entered"); }
 

@@ -25,6 +25,7 @@
 #include "script/state/scene_state.h"
 #include "script/state/scene_waits.h"
 #include "script/variables/script_variables.h"
+#include "support/lua_chunk.h"
 
 namespace link_test {
 
@@ -116,11 +117,7 @@ class LinkTest : public scene_test::SceneDeviceTest {
   // The engine with the bindings (started on first use) runs `source`; false on a script error.
   static bool RunScript(const std::string& source) {
     if (!tovrane::script::GetScriptState()) tovrane::script::InitScriptEngine();
-    lua_State* state = tovrane::script::GetScriptState();
-    const int top = lua_gettop(state);
-    const bool ok = luaL_loadstring(state, source.c_str()) == 0 && lua_pcall(state, 0, 0, 0) == 0;
-    lua_settop(state, top);
-    return ok;
+    return test_support::RunChunk(tovrane::script::GetScriptState(), source);
   }
   // A global of the engine as text ("nil" when absent).
   static std::string Global(const char* name) {
