@@ -24,8 +24,18 @@ const std::array<double, 5>& no_timing() {
   return zeros;
 }
 
+// The timeline's length as the battle waits for it. An animation whose last part plays until it
+// is replaced (an attack that goes back to its stand loop) has no end: it counts as over where
+// that part begins, since a wait for an endless length would hold the battle for ever.
+double timed_length(const puppet::implement_t::anime_inf_t& anime) {
+  for (auto at = anime.timeline.rbegin(); at != anime.timeline.rend(); ++at) {
+    if (std::isfinite(at->first)) return at->first;
+  }
+  return 0.0;
+}
+
 std::array<double, 5> timing_of(const puppet::implement_t::anime_inf_t& anime) {
-  return {anime.prepared_l, anime.prepared_h, anime.prepared_d, anime.last_part_start, anime.prepared_hold ? 1.0 : 0.0};
+  return {anime.prepared_l, anime.prepared_h, anime.prepared_d, timed_length(anime), anime.prepared_hold ? 1.0 : 0.0};
 }
 
 // The animation of `name` with its timeline built, or null.
@@ -136,8 +146,7 @@ std::pair<float, float> interface_t::actor_size(const gameid::UNIT_ID unit, cons
 double interface_t::motion_length(const gameid::UNIT_ID unit, const string_t& name) const {
   const std::shared_ptr<actor_t> actor = impl->find_actor(unit);
   const puppet::implement_t::anime_inf_t* const anime = find_motion(actor.get(), name);
-  if (anime == nullptr || anime->timeline.empty()) return 0.0;
-  return anime->timeline.rbegin()->first;
+  return anime != nullptr ? timed_length(*anime) : 0.0;
 }
 
 double interface_t::motion_length_by_code(const gameid::UNIT_ID unit, const std::int32_t code) const {

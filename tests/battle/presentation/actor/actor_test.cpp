@@ -235,6 +235,18 @@ TEST_F(ActorTest, MotionLengthsAndTimingsComeFromThePuppetOrAreZero) {
             facade.motion_record(UNIT_ID{2}, tovrane::string_t("DAMAGE")));
 }
 
+TEST_F(ActorTest, AMotionThatGoesBackToItsStandLoopEndsWhereTheLoopBegins) {
+  WriteLooks();
+  const auto lancer = Add(1, 1, 4, 4);
+  ASSERT_TRUE(lancer && lancer->puppet);
+  const auto& facade = rig_->make_interface();
+  // The lancer's DAMAGE plays once, then STAND until replaced.
+  const double length = facade.motion_length(UNIT_ID{1}, tovrane::string_t("DAMAGE"));
+  EXPECT_TRUE(std::isfinite(length));
+  EXPECT_GT(length, 0.0);
+  EXPECT_EQ(facade.motion_record(UNIT_ID{1}, tovrane::string_t("DAMAGE"))[3], length);
+}
+
 TEST_F(ActorTest, TheLightingCallbackRestoresTheLightAndTheAmbientAndSkipsWhatItCannotRead) {
   WriteLooks();
   auto& facade = Facade(presentation_rig::rig_t::form_t::full);
