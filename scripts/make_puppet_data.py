@@ -29,7 +29,8 @@ the outputs are kept in the repository.
   data/puppet/btPuppet.json   the definitions: model 'm' "lancer" and sprite 'S' "walker", their
                               locater names and animations (an attack or a hit plays once, then
                               stands), and the same as model "ENEMY\\LANCER" (with RUN, DEAD and CAST)
-                              and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr");
+                              and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr";
+                              its attack plays once and ends);
                               the ball weapon 'm' "..\\MESH\\ENEMY\\BALL_WEAPON" (standing on SPIN)
                               and the item picture 's' "BATTLE\\ITEM" (ITEM005 looping);
                               tools/tagged_pack turns it into "data\\btPuppet.dat".
@@ -549,13 +550,18 @@ def definitions():
         "DEAD": [[10, 1, "DAMAGE"]],
         "CAST": once_then_stand("ATTACK01"),
     })
+    # The dungeon's enemies wear the walker as "UNIT\CH001"; their attack plays once and ends there
+    # (an animation whose last part plays until replaced has no end, and an act timed by it would
+    # hold the battle's input for ever).
+    unit_walker = dict(walker)
+    unit_walker["ATTACK0"] = [[10, 1, "ATTACK0"]]
     # The flying figures of the trajectories: the ball weapon spins while it flies, the item
     # picture plays the animation its flight asks for.
     ball_weapon = {"STAND": [[8, "SPIN"]]}
     item = {"ITEM005": [[8, "ITEM005"]]}
     return {
         "m": {"lancer": lancer, "ENEMY\\LANCER": enemy_lancer, "..\\MESH\\ENEMY\\BALL_WEAPON": ball_weapon},
-        "S": {"walker": walker, "UNIT\\CH001": walker},
+        "S": {"walker": walker, "UNIT\\CH001": unit_walker},
         "s": {"BATTLE\\ITEM": item},
     }
 
