@@ -56,6 +56,7 @@ bool LoadPicturePng(const std::string& path, Picture& picture) {
 testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
                                        double allowed_fraction) {
   const std::filesystem::path written = TestOutputDir() / name;
+  std::filesystem::create_directories(written.parent_path());  // names may hold a folder
   if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
   const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
   if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update && std::string(update) == "1")
