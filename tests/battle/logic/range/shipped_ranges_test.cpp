@@ -1,5 +1,5 @@
 // The ranges the build ships ("data\btRange.dat" beside the program), read as the game reads
-// them: reach 1, the line of three, the area around the unit and the unit's room.
+// them: reach 1, the line of three, the area around the unit, the unit's room and its own cell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@ using range_test::Cells;
 using CellList = logic::range_cell_list;
 
 constexpr std::int32_t kReachOne = 0x22000001, kLineOfThree = 0x22000002, kAround = 0x22000003, kRoom = 0x22000004;
+constexpr std::int32_t kOwnCell = 0x22000005;
 
 class ShippedRanges : public test_support::ProgramFolderTest {
  protected:
@@ -69,6 +70,19 @@ TEST_F(ShippedRanges, TheLineStopsAtAWallAndTheRoomRangeKeepsTheRoom) {
   EXPECT_EQ(room.size(), 10u);  // the eleven cells of room 1 but the unit's
   for (const auto& cell : room) EXPECT_EQ(tovrane::stratum::cell_at(*holder_.floor, cell).room, 1);
   EXPECT_EQ(Cut(kAround, 0, {1, 1, 2, 2}), (CellList{{2, 1}, {1, 2}, {2, 2}}));
+}
+
+TEST_F(ShippedRanges, TheOwnCellRangeIsTheUnitsCellWhicheverWayItFaces) {
+  for (std::int32_t facing = 0; facing < 8; ++facing) {
+    EXPECT_EQ(logic::find_range_offsets(kOwnCell, 1, 0, facing), Cells({{0, 0}})) << facing;
+  }
+  ASSERT_TRUE(test_support::BuildAsciiFloor(holder_, {
+      "#####",
+      "#111#",
+      "#111#",
+      "#####",
+  }));
+  EXPECT_EQ(Cut(kOwnCell, 3, {2, 1, 3, 2}), (CellList{{2, 1}}));
 }
 
 }  // namespace
