@@ -3,7 +3,7 @@
 // slot's number key opens the shortcut list on that slot; deciding the herb's row, with Enter or
 // with the mouse, uses it, the act plays, the player's HP rises and the battle waits again. In the
 // camp opened with Escape, a digit key on the skill list opens the registration menu beside the
-// shortcut panel, and deciding it writes the skill into that slot.
+// shortcut panel, and deciding it writes the skill into that slot, whose key then casts it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,8 +53,10 @@ using story_test::PlayStep;
 constexpr int kEnterScancode = 40, kEscapeScancode = 41, kDownScancode = 81;
 int DigitScancode(const int digit) { return digit == 0 ? 39 : 29 + digit; }
 
-// The content's herb (data/battle/btUnit.json), which heals its user.
-constexpr std::int32_t kHerb = 0x06000001;
+// The content's herb (data/battle/btUnit.json), which heals its user, and the player's skill that
+// does the same (data/battle/btMaster.json).
+constexpr std::int32_t kHerb = 0x06000001, kGlow = 0x10000100;
+constexpr double kGlowHeal = 5.0;
 // The command menu's skill list.
 constexpr std::int64_t kSkillCommand = 37;
 
@@ -257,9 +259,10 @@ TEST_F(DungeonShortcutProgram, AClickOnTheHerbsRowUsesIt) {
   PlayTheVisit(std::move(steps));
 }
 
-TEST_F(DungeonShortcutProgram, ADigitKeyOnTheCampsSkillListRegistersTheSkill) {
+TEST_F(DungeonShortcutProgram, ADigitKeyOnTheCampsSkillListRegistersTheSkillWhichItsKeyThenUses) {
   static constexpr std::int32_t kSlot = 3;
-  auto skill = std::make_shared<tovrane::data::shortcut_pair_t>();
+  static constexpr tovrane::data::shortcut_pair_t kGlowShortcut{kGlow, 0};
+  auto hurt = std::make_shared<Hurt>();
   std::vector<PlayStep> steps;
   steps.push_back({Waiting, [] { EXPECT_EQ(Slot(kSlot), (tovrane::data::shortcut_pair_t{})); }});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
@@ -269,29 +272,49 @@ TEST_F(DungeonShortcutProgram, ADigitKeyOnTheCampsSkillListRegistersTheSkill) {
                    }});
   steps.push_back({[] { return MenuCursor<camp::command_menu_t>() == SkillCommandRow(); },
                    [] { Press(kEnterScancode); }});
+  // The player's skills: the strike, then the glow.
   steps.push_back({ListOf<camp::skill_menu_t::plugin_t>, [] {}});
-  steps.push_back({After(20), [] { Press(DigitScancode(kSlot + 1)); }});
-  steps.push_back({[] { return NewestMenu<camp::register_shortcut_menu_t>() != nullptr; }, [skill] {
+  steps.push_back({After(20), [] { Press(kDownScancode); }});
+  steps.push_back({[] { return MenuCursor<camp::itemlike_menu_t>() == 1; }, [] { Press(DigitScancode(kSlot + 1)); }});
+  steps.push_back({[] { return NewestMenu<camp::register_shortcut_menu_t>() != nullptr; }, [] {
                      const auto menu = NewestMenu<camp::register_shortcut_menu_t>();
                      EXPECT_EQ(menu->slot, kSlot);
-                     EXPECT_NE(menu->candidate.id, 0);
+                     EXPECT_EQ(menu->candidate, kGlowShortcut);
                      EXPECT_TRUE(menu->can_register);
-                     *skill = menu->candidate;
+                     EXPECT_FALSE(menu->registered);
                    }});
   steps.push_back({After(20), [] {
                      EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(),
                                                              "dungeon/camp_shortcut_register.png", 8, 0.002));
                      Press(kEnterScancode);
                    }});
-  steps.push_back({[] { return NewestMenu<camp::register_shortcut_menu_t>() == nullptr; }, [skill] {
-                     EXPECT_EQ(Slot(kSlot), *skill);
+  steps.push_back({[] { return NewestMenu<camp::register_shortcut_menu_t>() == nullptr; }, [] {
+                     EXPECT_EQ(Slot(kSlot), kGlowShortcut);
                      EXPECT_TRUE(ListOf<camp::skill_menu_t::plugin_t>()) << "back on the skill list";
                    }});
   // Escape closes the list and the camp; the battle waits again.
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[] { return tovrane::FindProcess("Camp") == nullptr && Waiting(); },
-                   [skill] { EXPECT_EQ(Slot(kSlot), *skill); }});
+                   [] { EXPECT_EQ(Slot(kSlot), kGlowShortcut); }});
+  // Hurt, the player presses the slot's key: the list offers the glow there, and Enter casts it.
+  steps.push_back({After(10), [hurt] {
+                     const std::shared_ptr<battle::unit::unit_t> player = Player();
+                     ASSERT_NE(player, nullptr);
+                     player->set_hp(player->hp_now() - 15.0, true);
+                     hurt->hp = player->hp_now();
+                     hurt->turn = battle::visit::battle_system()->pc;
+                     Press(DigitScancode(kSlot + 1));
+                   }});
+  steps.push_back({ShortcutListOpen, [] {}});
+  steps.push_back({After(20), [] {
+                     EXPECT_EQ(MenuCursor<camp::itemlike_menu_t>(), kSlot);
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[hurt] { return !ShortcutListOpen() && Waiting() && PlayerHp() > hurt->hp; }, [hurt] {
+                     EXPECT_EQ(PlayerHp(), hurt->hp + kGlowHeal);
+                     EXPECT_GT(battle::visit::battle_system()->pc, hurt->turn);
+                   }});
   PlayTheVisit(std::move(steps));
 }
 
