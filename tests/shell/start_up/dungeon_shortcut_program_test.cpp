@@ -268,7 +268,8 @@ TEST_F(DungeonShortcutProgram, ADigitKeyOnTheCampsSkillListRegistersTheSkillWhic
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[] { return NewestMenu<camp::command_menu_t>() != nullptr && SkillCommandRow() >= 0; }, [] {}});
   steps.push_back({After(20), [] {
-                     for (int row = MenuCursor<camp::command_menu_t>(); row < SkillCommandRow(); ++row) Press(kDownScancode);
+                     const int target = SkillCommandRow();
+                     for (int row = MenuCursor<camp::command_menu_t>(); row < target; ++row) Press(kDownScancode);
                    }});
   steps.push_back({[] { return MenuCursor<camp::command_menu_t>() == SkillCommandRow(); },
                    [] { Press(kEnterScancode); }});
