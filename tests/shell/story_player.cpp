@@ -91,6 +91,14 @@ void PlayerFrame(const double seconds) {
 
 }  // namespace
 
+bool SetClockReading(const std::int64_t nanoseconds) {
+  if (g_player == nullptr || !g_player->options.frame_clock || g_player->clock.frozen_at < 0) return false;
+  if (nanoseconds < g_player->clock.Now()) return false;
+  g_player->clock.frozen_at = nanoseconds;
+  g_player->clock.added = 0;
+  return true;
+}
+
 PlayResult PlayStory(std::vector<PlayStep> steps, const PlayOptions options) {
   const std::int32_t no = 0;
   RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no);

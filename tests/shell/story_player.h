@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct PlayResult {
 // Runs the program until every step was taken (or the frame limit passed), then closes it. The
 // steps run once a frame before anything is drawn, so the back buffer holds the last frame shown.
 PlayResult PlayStory(std::vector<PlayStep> steps, PlayOptions options = {});
+
+// From now on the program's clock reads `nanoseconds`, then moves by the frames as before (with
+// the frame clock only). A reading behind the clock's is refused: false, the clock unchanged.
+bool SetClockReading(std::int64_t nanoseconds);
 
 // The frame last shown (the back buffer), opaque.
 test_support::Picture ShownFrame();

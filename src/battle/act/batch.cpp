@@ -3,6 +3,7 @@
 #include "battle/act/batch.h"
 
 #include <limits>
+#include <utility>
 
 #include "battle/act/views.h"
 #include "battle/logic/records/act_orders.h"
@@ -140,7 +141,15 @@ bool act_batch_t::end_regard(driver::has_push_t& node) {
   return true;
 }
 
+namespace {
+test::played_orders_sink_t& played_orders_sink() {
+  static test::played_orders_sink_t sink;
+  return sink;
+}
+}  // namespace
+
 void play_orders(Interface::interface_t& iface, const std::vector<std::shared_ptr<order_t>>& orders) {
+  if (played_orders_sink()) played_orders_sink()(orders);
   act_batch_t batch(iface);
   for (const std::shared_ptr<order_t>& order : orders)
     if (order) order->run(batch);
@@ -149,5 +158,9 @@ void play_orders(Interface::interface_t& iface, const std::vector<std::shared_pt
 void play_orders(Interface::interface_t& iface, const logic::act_orders_t& orders) {
   play_orders(iface, orders.entries);
 }
+
+namespace test {
+void set_played_orders_sink(played_orders_sink_t sink) { played_orders_sink() = std::move(sink); }
+}  // namespace test
 
 }  // namespace tovrane::battle::act

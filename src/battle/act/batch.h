@@ -82,4 +82,10 @@ class act_batch_t : public tovrane::noncopyable {
 void play_orders(Interface::interface_t& iface, const std::vector<std::shared_ptr<order_t>>& orders);
 void play_orders(Interface::interface_t& iface, const logic::act_orders_t& orders);
 
+namespace test {
+// Receives every list `play_orders` is given, before it plays; an empty function stops that.
+using played_orders_sink_t = std::function<void(const std::vector<std::shared_ptr<order_t>>&)>;
+void set_played_orders_sink(played_orders_sink_t sink);
+}  // namespace test
+
 }  // namespace tovrane::battle::act

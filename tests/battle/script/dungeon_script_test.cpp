@@ -190,4 +190,16 @@ TEST_F(DungeonScript, ARestoreWithoutASavedBattleStartsANewVisit) {
   EXPECT_NE(Log().find(u"dungeon: nothing to restore"), std::u16string::npos);
 }
 
+// A load enters at "dungeon", the label its save was made under: with a saved battle waiting it
+// hands over to "dungeon_restore" and starts no floor.
+TEST_F(DungeonScript, ALoadedSaveWithABattleEntersAtDungeonAndHandsOverToTheRestore) {
+  data::battle_backup_buffer() = {0x01};
+  Jump("dungeon");
+  const Step step = Loop("dungeon");
+  EXPECT_EQ(step.kind, "j");
+  EXPECT_EQ(step.label, "dungeon_restore");
+  EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr) << "no new floor";
+  EXPECT_FALSE(data::battle_backup_buffer().empty()) << "left for the restore";
+}
+
 }  // namespace dungeon_script_test

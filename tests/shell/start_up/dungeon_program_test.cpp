@@ -2,30 +2,25 @@
 // 1/60 s a frame): entered at the visit script's "dungeon", the first floor of the Lantern Grotto
 // is generated from the shipped tables and populated (the player, its enemies, an item, a trap
 // and the stairs); the player waits three turns with the wait key and the turn log hands over a
-// line for each acknowledged turn.
+// line for each acknowledged turn. A second run of the same seed and inputs gives the same turn
+// lines and the same act orders.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/process/process.h"
-#include "battle/system/main.h"
 #include "battle/system/system.h"
 #include "battle/system/turn_log.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "battle/visit/visit.h"
 #include "data/state/tables/value_stores.h"
-#include "device/d3d/shell_globals.h"
-#include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
+#include "shell/start_up/dungeon_visit.h"
 #include "shell/story_player.h"
 #include "support/golden_text.h"
 
@@ -36,17 +31,11 @@ namespace battle = tovrane::battle;
 using shell_test::ShellTest;
 using story_test::PlayStep;
 
-// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
-// it held attacks the unit in front.
-constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
-
 // The content's units (data/battle/btUnit.json).
 constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0x01000010, kPlayer = 10;
 
-void Key(const int scancode, const bool down) {
-  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
-}
-void HoldSpace(const bool down) { Key(kSpaceScancode, down); }
+using dungeon_visit::HoldSpace;
+using dungeon_visit::Waiting;
 
 // The floor's population by kind.
 struct Population {
@@ -90,14 +79,6 @@ class DungeonProgram : public ShellTest {
     EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   }
 };
-
-// The running battle waits for the player's command.
-bool Waiting() {
-  battle::system_t* const system = battle::visit::battle_system();
-  if (system == nullptr) return false;
-  const std::shared_ptr<battle::main_t> main = system->main.lock();
-  return main && main->input_open && !main->phase_step_needed();
-}
 
 TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPassesTurns) {
   std::vector<std::string> turns;
@@ -143,69 +124,48 @@ TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPass
   PlayTheVisit(std::move(steps));
 }
 
-// The player's inputs of the replayed visit: one word a line ("wait", or "attack": the attack
-// key with the wait key held), each taking one turn; "#" starts a comment line.
-std::vector<std::string> ReadInputs() {
-  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
-  std::vector<std::string> inputs;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line[0] != '#') inputs.push_back(line);
-  }
-  return inputs;
-}
-
 // One visit from the new game's floor seed with `inputs`, each given once the battle waits: the
-// turn log's lines.
-std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& steps_taken, std::size_t& step_count) {
-  std::ostringstream turns;
-  battle::test::set_turn_log_sink([&turns](const std::string& line) { turns << line << "\n"; });
-  // The floor seed a new game sets (data/script/_global.scb).
-  const std::array<std::int32_t, 4> seed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
+// turn log's lines and the dumps of the act orders played.
+struct Replay {
+  std::string turns, orders;
+  std::size_t steps_taken = 0, step_count = 0;
+};
+
+Replay PlayInputs(const std::vector<std::string>& inputs) {
+  const dungeon_visit::VisitRecord record;
   auto first_turn = std::make_shared<std::int32_t>(0);
   std::vector<PlayStep> steps;
-  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn, seed] {
+  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn] {
                      *first_turn = battle::visit::battle_system()->pc;
-                     for (int word = 0; word < 4; ++word) EXPECT_EQ(tovrane::data::get_signed(8 + word), seed[word]);
+                     for (int word = 0; word < 4; ++word)
+                       EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
                    }});
-  for (std::size_t index = 0; index < inputs.size(); ++index) {
-    const bool attack = inputs[index] == "attack";
-    steps.push_back({Waiting, [attack] {
-                       HoldSpace(true);
-                       if (attack) Key(kLeftControlScancode, true);
-                     }});
-    const auto turn = static_cast<std::int32_t>(index + 1);
-    steps.push_back({[first_turn, turn] {
-                       battle::system_t* const system = battle::visit::battle_system();
-                       return system != nullptr && system->pc >= *first_turn + turn;
-                     },
-                     [attack] {
-                       if (attack) Key(kLeftControlScancode, false);
-                       HoldSpace(false);
-                     }});
-  }
+  dungeon_visit::AddInputSteps(steps, inputs, 0, inputs.size(), first_turn);
   steps.push_back({Waiting, [] {}});
   story_test::PlayOptions options;
   options.script = u"dungeon";
   options.enter = "dungeon";
-  step_count = steps.size();
+  Replay replay;
+  replay.step_count = steps.size();
   // The visit entered without the title takes the new game's seed from here.
-  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, seed[word]);
-  steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
-  battle::test::set_turn_log_sink({});
-  return turns.str();
+  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, dungeon_visit::kFloorSeed[word]);
+  replay.steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
+  replay.turns = record.turns();
+  replay.orders = record.orders();
+  return replay;
 }
 
 TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
-  const std::vector<std::string> inputs = ReadInputs();
+  const std::vector<std::string> inputs = dungeon_visit::ReadInputs();
   ASSERT_GE(inputs.size(), 5u);
-  std::size_t taken = 0, count = 0;
-  const std::string first = PlayInputs(inputs, taken, count);
-  ASSERT_EQ(taken, count) << platform::Utf16ToUtf8(log_.Text());
-  const std::string second = PlayInputs(inputs, taken, count);
-  ASSERT_EQ(taken, count);
-  EXPECT_EQ(first, second);
-  EXPECT_TRUE(test_support::MatchesGoldenText(first, "battle/dungeon_visit_turns.txt"));
+  const Replay first = PlayInputs(inputs);
+  ASSERT_EQ(first.steps_taken, first.step_count) << platform::Utf16ToUtf8(log_.Text());
+  const Replay second = PlayInputs(inputs);
+  ASSERT_EQ(second.steps_taken, second.step_count);
+  EXPECT_EQ(first.turns, second.turns);
+  EXPECT_NE(first.orders.find("turnend_t"), std::string::npos) << "every turn closes with its order";
+  EXPECT_EQ(first.orders, second.orders);
+  EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns.txt"));
 }
 
 }  // namespace

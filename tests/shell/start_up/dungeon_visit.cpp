@@ -1,0 +1,76 @@
+#include "shell/start_up/dungeon_visit.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "battle/act/batch.h"
+#include "battle/logic/support/turn_order_dump.h"
+#include "battle/system/main.h"
+#include "battle/system/system.h"
+#include "battle/system/turn_log.h"
+#include "battle/visit/visit.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/input/keyboard.h"
+
+namespace dungeon_visit {
+
+namespace battle = tovrane::battle;
+
+void Key(const int scancode, const bool down) {
+  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
+}
+void HoldSpace(const bool down) { Key(kSpaceScancode, down); }
+
+bool Waiting() {
+  battle::system_t* const system = battle::visit::battle_system();
+  if (system == nullptr) return false;
+  const std::shared_ptr<battle::main_t> main = system->main.lock();
+  return main && main->input_open && !main->phase_step_needed();
+}
+
+std::vector<std::string> ReadInputs() {
+  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
+  std::vector<std::string> inputs;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') inputs.push_back(line);
+  }
+  return inputs;
+}
+
+void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<std::string>& inputs,
+                   const std::size_t first, const std::size_t last, std::shared_ptr<const std::int32_t> start_turn) {
+  for (std::size_t index = first; index < last && index < inputs.size(); ++index) {
+    const bool attack = inputs[index] == "attack";
+    steps.push_back({Waiting, [attack] {
+                       HoldSpace(true);
+                       if (attack) Key(kLeftControlScancode, true);
+                     }});
+    const auto turn = static_cast<std::int32_t>(index - first + 1);
+    steps.push_back({[start_turn, turn] {
+                       battle::system_t* const system = battle::visit::battle_system();
+                       return system != nullptr && system->pc >= *start_turn + turn;
+                     },
+                     [attack] {
+                       if (attack) Key(kLeftControlScancode, false);
+                       HoldSpace(false);
+                     }});
+  }
+}
+
+VisitRecord::VisitRecord() {
+  battle::test::set_turn_log_sink([turns = turns_](const std::string& line) { *turns += line + "\n"; });
+  battle::act::test::set_played_orders_sink(
+      [orders = orders_](const std::vector<std::shared_ptr<battle::act::order_t>>& list) {
+        const battle::system_t* const system = battle::visit::battle_system();
+        if (system != nullptr) *orders += "pc " + std::to_string(system->pc) + " en " + std::to_string(system->en) + ":\n";
+        *orders += order_dump::dump_turn_orders(list);
+      });
+}
+
+VisitRecord::~VisitRecord() {
+  battle::test::set_turn_log_sink({});
+  battle::act::test::set_played_orders_sink({});
+}
+
+}  // namespace dungeon_visit

@@ -1,0 +1,56 @@
+// The replayed dungeon visit in the whole program, shared by its program tests: the input log,
+// the floor seed a new game sets, the steps that give the player's inputs once the running battle
+// waits, and the record of the turn lines and of the act orders the battle played.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/story_player.h"
+
+namespace dungeon_visit {
+
+// The floor seed a new game sets (data/script/_global.scb).
+inline constexpr std::array<std::int32_t, 4> kFloorSeed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
+
+// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
+// it held attacks the unit in front.
+inline constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
+
+void Key(int scancode, bool down);
+void HoldSpace(bool down);
+
+// The running battle waits for the player's command.
+bool Waiting();
+
+// The player's inputs of the replayed visit (tests/data/battle/dungeon_visit_input.txt): one
+// word a line ("wait", or "attack": the attack key with the wait key held), each taking one turn;
+// "#" starts a comment line.
+std::vector<std::string> ReadInputs();
+
+// Steps giving `inputs[first]` up to (not including) `inputs[last]`, each once the battle waits
+// and held until its turn has passed: the k-th given is done when the battle's `pc` reaches
+// `*start_turn` + k.
+void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<std::string>& inputs, std::size_t first,
+                   std::size_t last, std::shared_ptr<const std::int32_t> start_turn);
+
+// While it lives: the turn lines and the dumps of the act orders the battle plays, one text each.
+class VisitRecord {
+ public:
+  VisitRecord();
+  ~VisitRecord();
+  VisitRecord(const VisitRecord&) = delete;
+  VisitRecord& operator=(const VisitRecord&) = delete;
+  const std::string& turns() const { return *turns_; }
+  const std::string& orders() const { return *orders_; }
+
+ private:
+  std::shared_ptr<std::string> turns_ = std::make_shared<std::string>();
+  std::shared_ptr<std::string> orders_ = std::make_shared<std::string>();
+};
+
+}  // namespace dungeon_visit
