@@ -29,6 +29,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/player_unit.h"
+#include "battle/unit/unit_cast.h"
 #include "battle/unit/valet_unit.h"
 #include "data/info/floor_records.h"
 #include "data/info/unit_records.h"
@@ -52,7 +53,7 @@ std::int32_t room_of(const system_t& system, const unit::unit_t& unit) {
   const std::int32_t cell = unit_cell_index(unit);
   return cell < 0 ? -1 : stratum::room_index_of_cell(system.floor, cell);
 }
-bool is_phase_companion(const unit::unit_t& unit) { return dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr; }
+bool is_phase_companion(const unit::unit_t& unit) { return unit::unit_cast<unit::valet_unit_t>(unit) != nullptr; }
 
 // Ends a countdown's record: its overlay order and line, addressed to the current actor while it
 // is alive.
