@@ -45,6 +45,13 @@ TEST(BtTextTags, PresentationTagsAreStrippedAndPlaceholdersKept) {
   EXPECT_EQ(tovrane::strip_presentation_tags(u"<w\U0001F600>"), u"\U0001F600");
 }
 
+TEST(BtTextTags, ShortTagsAreOnlyThoseClosedAfterOneCharacter) {
+  EXPECT_EQ(tovrane::strip_presentation_tags(u"a<d\U0001F600>b<ix>c<s>"), u"abc");
+  EXPECT_EQ(tovrane::strip_presentation_tags(u"<s12> <d\U0001F600\U0001F600> <i"), u"<s12> <d\U0001F600\U0001F600> <i");
+  EXPECT_EQ(tovrane::strip_presentation_tags(u"<<d>>"), u"<>");
+  EXPECT_EQ(tovrane::strip_presentation_tags(u"x<"), u"x<");
+}
+
 TEST_F(BtTextMarkup, ExpandReadsTheMessageAndStripsItsTags) {
   EXPECT_EQ(tovrane::expand_bt_text_tags(1, 0).text, u"Hello world");
   EXPECT_EQ(tovrane::expand_bt_text_tags(2, 0).text, u"aX");

@@ -9,6 +9,7 @@
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/player_unit.h"
+#include "battle/unit/unit_cast.h"
 #include "data/info/unit_records.h"
 #include "data/state/tables/global_object.h"
 
@@ -73,11 +74,11 @@ pc_t& get_pc(unit::player_unit_t& unit) {
 }
 
 std::shared_ptr<log_t> shared_unit_log(unit::unit_t& unit) {
-  if (auto* const npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
+  if (auto* const npc = unit::unit_cast<unit::npc_unit_t>(unit)) {
     get_ai(*npc);
     return unit.ai;
   }
-  if (auto* const player = dynamic_cast<unit::player_unit_t*>(&unit)) {
+  if (auto* const player = unit::unit_cast<unit::player_unit_t>(unit)) {
     get_pc(*player);
     return unit.pc;
   }

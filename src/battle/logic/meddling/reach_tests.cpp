@@ -82,12 +82,12 @@ void add_hidden_unit_cells(hidden_cells_request_t& request, const unit::unit_t& 
 
 bool can_reach_rect(const unit::unit_t& actor, const h_rect_t<int>& rect, const bool line_check,
                     const meddling_area_t& area) {
+  if (!rect_meets_area(rect, area)) return false;
+  if (!line_check) return true;
   const stratum::floor_t* floor = actor.system != nullptr ? actor.system->floor.floor.get() : nullptr;
   const h_rect_t<int> own = actor.area();
   const bool actor_in_corridor = is_corridor_at(floor, {own.left, own.top});
   const bool target_in_corridor = is_corridor_at(floor, {rect.left, rect.top});
-  if (!rect_meets_area(rect, area)) return false;
-  if (!line_check) return true;
   if (actor_in_corridor) return straight_line_from(floor, own, rect);
   if (!target_in_corridor) return true;
   return straight_line_from(floor, rect, own);

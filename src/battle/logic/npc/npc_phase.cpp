@@ -33,6 +33,7 @@
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/npc_unit.h"
 #include "battle/unit/player_unit.h"
+#include "battle/unit/unit_cast.h"
 #include "battle/unit/valet_unit.h"
 #include "data/info/skill_records.h"
 #include "data/info/unit_records.h"
@@ -50,14 +51,14 @@ constexpr std::int32_t reaction_skill_high = 0x13FFFFFF;
 
 enum turn_flag : std::size_t { flag_acted = 0, flag_waited = 1, flag_waited_mark = 2, flag_resting = 3 };
 
-bool is_phase_enemy(const unit::unit_t& unit) { return dynamic_cast<const unit::enemy_unit_t*>(&unit) != nullptr; }
-bool is_companion_unit(const unit::unit_t& unit) { return dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr; }
+bool is_phase_enemy(const unit::unit_t& unit) { return unit::unit_cast<unit::enemy_unit_t>(unit) != nullptr; }
+bool is_companion_unit(const unit::unit_t& unit) { return unit::unit_cast<unit::valet_unit_t>(unit) != nullptr; }
 bool unit_alive(const unit::unit_t& unit) { return unit.hp_now() >= 1.0; }
 bool never_takes_turn(const unit::unit_t& unit) {
   return unit.info != nullptr && (unit.info->flags3() & never_takes_turn_bit) != 0;
 }
 ai_t* controller_of(unit::unit_t& unit) {
-  auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
+  auto* npc = unit::unit_cast<unit::npc_unit_t>(unit);
   return npc != nullptr ? &get_ai(*npc) : nullptr;
 }
 bool side_matches(const unit::unit_t& unit, std::int32_t side_phase) {

@@ -96,6 +96,8 @@ class valet_phase_order_t {
   system_t& system_;
   std::shared_ptr<std::map<std::int32_t, bool>> crowded_ = std::make_shared<std::map<std::int32_t, bool>>();
 };
+// The active units by cell, gathered once for every enemy's awareness in one sorting.
+struct active_units_t;
 class enemy_phase_order_t {
  public:
   explicit enemy_phase_order_t(system_t& system) : system_(system) {}
@@ -103,6 +105,7 @@ class enemy_phase_order_t {
 
  private:
   std::int32_t awareness(unit::unit_t& unit);
+  std::shared_ptr<active_units_t> active_;
   // The squared distance from the unit to the nearest unit of the party's registry (the partner's is kept too).
   std::int64_t nearest_other(unit::unit_t& unit, unit::unit_t& partner);
   system_t& system_;

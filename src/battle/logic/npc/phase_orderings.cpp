@@ -4,27 +4,32 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "battle/act/orders/orders.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/npc/npc_phase.h"
-#include "battle/logic/npc/view_walks.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/orders/unit_change_orders.h"
 #include "battle/logic/orders/unit_state_orders.h"
 #include "battle/logic/records/logic_types.h"
+#include "battle/logic/range/reach_tests.h"
+#include "battle/logic/registry/registry_walk.h"
 #include "battle/logic/registry/walk_bodies.h"
 #include "battle/logic/report/status_reports.h"
 #include "battle/logic/turn_end/darkness.h"
 #include "battle/logic/turn_end/drivers.h"
 #include "battle/logic/unit_sides.h"
 #include "battle/stratum/floor.h"
+#include "battle/stratum/grid.h"
 #include "battle/system/battle_flags.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy_unit.h"
 #include "battle/unit/player_unit.h"
+#include "battle/unit/unit_cast.h"
 #include "battle/unit/valet_unit.h"
 #include "data/info/floor_records.h"
 #include "data/info/unit_records.h"
@@ -48,7 +53,7 @@ std::int32_t room_of(const system_t& system, const unit::unit_t& unit) {
   const std::int32_t cell = unit_cell_index(unit);
   return cell < 0 ? -1 : stratum::room_index_of_cell(system.floor, cell);
 }
-bool is_phase_companion(const unit::unit_t& unit) { return dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr; }
+bool is_phase_companion(const unit::unit_t& unit) { return unit::unit_cast<unit::valet_unit_t>(unit) != nullptr; }
 
 // Ends a countdown's record: its overlay order and line, addressed to the current actor while it
 // is alive.
@@ -105,22 +110,48 @@ bool valet_phase_order_t::operator()(const std::weak_ptr<unit::unit_t>& a_ref, c
   return key_a.first < key_b.first;
 }
 
-std::int32_t enemy_awareness(system_t& system, unit::unit_t& enemy) {
+// The live registry's active units by the cell index of their top-left cell, equal cells in the
+// walk's order: the order `collect_units_in_view` gives the units an enemy sees.
+struct active_units_t {
+  std::vector<std::pair<std::int32_t, std::shared_ptr<unit::unit_t>>> by_cell;
+};
+
+active_units_t active_units_by_cell(system_t& system) {
+  active_units_t units;
+  for_each_live_unit(system, [&](const std::shared_ptr<unit::unit_t>& unit) {
+    if (!is_active_unit(*unit)) return false;
+    const h_rect_t<int> area = unit->area();
+    units.by_cell.emplace_back(stratum::grid_index({area.left, area.top}), unit);
+    return false;
+  });
+  std::stable_sort(units.by_cell.begin(), units.by_cell.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return units;
+}
+
+// The awareness over those units: the first seen one, by cell, that is a live party unit or
+// companion decides.
+std::int32_t awareness_among(system_t& system, unit::unit_t& enemy, const active_units_t& units) {
   unit::sight_t view{};
   enemy.sight(view);
-  in_view_map seen;
-  collect_units_in_view(system, enemy, room_of(system, enemy), view, seen);
-  for (const auto& [cell, unit] : seen) {
-    if (!unit || unit->hp_now() < 1.0) continue;
+  const std::int32_t room = room_of(system, enemy);
+  for (const auto& [cell, unit] : units.by_cell) {
+    if (!is_in_view(enemy, *unit, room, view) || unit->hp_now() < 1.0) continue;
     if ((party_byte(*unit) & 0x01) != 0 || is_phase_companion(*unit)) return 1;
   }
   return 0;
 }
 
+std::int32_t enemy_awareness(system_t& system, unit::unit_t& enemy) {
+  return awareness_among(system, enemy, active_units_by_cell(system));
+}
+
 std::int32_t enemy_phase_order_t::awareness(unit::unit_t& unit) {
   auto cached = aware_->find(unit.id);
   if (cached != aware_->end()) return cached->second;
-  const std::int32_t value = enemy_awareness(system_, unit);
+  // Nothing moves while the units are sorted: one walk serves every enemy.
+  if (!active_) active_ = std::make_shared<active_units_t>(active_units_by_cell(system_));
+  const std::int32_t value = awareness_among(system_, unit, *active_);
   aware_->emplace(unit.id, value);
   return value;
 }

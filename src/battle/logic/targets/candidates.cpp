@@ -3,6 +3,7 @@
 // aim cell with the kind's own shape around it).
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -354,11 +355,25 @@ area_unit_list collect_units(const evaluation_context_t& context, const area_cel
   const std::int32_t kind = skill_relation(context.skill);
   const std::int32_t relation = (widen || context.indiscriminate) && kind != 0 ? relation_kind::everyone : kind;
   const bool without_actor = context.indiscriminate && kind == relation_kind::foes_or_neutral;
-  units.reserve(actor.system->units.size());
+  // Whether the unit meets the area at all comes first, and most units miss: a unit outside the
+  // area's bounds cannot, else a bisection tells.
+  h_rect_t<int> bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const aim_cell_t cell : area) {
+    bounds.left = std::min(bounds.left, cell.x);
+    bounds.top = std::min(bounds.top, cell.y);
+    bounds.right = std::max(bounds.right, cell.x);
+    bounds.bottom = std::max(bounds.bottom, cell.y);
+  }
+  const auto outside_bounds = [&bounds](const h_rect_t<int>& rect) {
+    return rect.right <= bounds.left || rect.left > bounds.right || rect.bottom <= bounds.top || rect.top > bounds.bottom;
+  };
   for (const auto& [id, unit] : actor.system->units) {
-    if (unit == nullptr || (without_actor && unit.get() == &actor) || unit->hp_raw() < 1.0) continue;
+    if (unit == nullptr || (without_actor && unit.get() == &actor)) continue;
+    const h_rect_t<int> rect = unit->area();
+    if (outside_bounds(rect) || !can_reach_rect(actor, rect, false, area)) continue;
+    if (unit->hp_raw() < 1.0) continue;
     if (!is_meddling_unit(actor, *unit, relation)) continue;
-    if (!can_reach_rect(actor, unit->area(), context.line_check, area)) continue;
+    if (!can_reach_rect(actor, rect, context.line_check, area)) continue;
     units.push_back(unit);
   }
   return units;
