@@ -4,7 +4,9 @@
 // the whole step within 1.5 times the waiting one; the ratio is printed as a counter of the first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "battle_replay/replay_battle.h"
 
@@ -18,13 +20,23 @@ double SecondsPerStep(battle_replay::turn_step_t& step, bool waits, int rounds) 
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
+// The acting step's time over the waiting one's, each the fastest of blocks timed in turn, so a
+// machine whose load changes during the run weighs on both alike.
+double RatioToWaiting(battle_replay::turn_step_t& step) {
+  constexpr int kBlocks = 20, kRounds = 10;
+  double acting = std::numeric_limits<double>::infinity(), waiting = acting;
+  for (int block = 0; block < kBlocks; ++block) {
+    acting = std::min(acting, SecondsPerStep(step, false, kRounds));
+    waiting = std::min(waiting, SecondsPerStep(step, true, kRounds));
+  }
+  return waiting > 0.0 ? acting / waiting : 0.0;
+}
+
 void BM_TurnStep(benchmark::State& state) {
   battle_replay::turn_step_t step(kEnemies);
   for (auto _ : state) benchmark::DoNotOptimize(step.step(false));
   // The same run times both steps once more for the ratio.
-  const double acting = SecondsPerStep(step, false, 200);
-  const double waiting = SecondsPerStep(step, true, 200);
-  state.counters["ratio_to_waiting"] = waiting > 0.0 ? acting / waiting : 0.0;
+  state.counters["ratio_to_waiting"] = RatioToWaiting(step);
   state.counters["orders"] = static_cast<double>(step.step(false));
 }
 BENCHMARK(BM_TurnStep)->Unit(benchmark::kMicrosecond);
