@@ -25,6 +25,7 @@
 #include "device/d3d/shell_globals.h"
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
+#include "shell/dungeon_visit_play.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 #include "support/golden_text.h"
@@ -36,17 +37,12 @@ namespace battle = tovrane::battle;
 using shell_test::ShellTest;
 using story_test::PlayStep;
 
-// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
-// it held attacks the unit in front.
-constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
-
 // The content's units (data/battle/btUnit.json).
 constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0x01000010, kPlayer = 10;
 
-void Key(const int scancode, const bool down) {
-  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
-}
-void HoldSpace(const bool down) { Key(kSpaceScancode, down); }
+using dungeon_visit::Waiting;
+
+void HoldSpace(const bool down) { dungeon_visit::Key(dungeon_visit::kSpaceScancode, down); }
 
 // The floor's population by kind.
 struct Population {
@@ -90,14 +86,6 @@ class DungeonProgram : public ShellTest {
     EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   }
 };
-
-// The running battle waits for the player's command.
-bool Waiting() {
-  battle::system_t* const system = battle::visit::battle_system();
-  if (system == nullptr) return false;
-  const std::shared_ptr<battle::main_t> main = system->main.lock();
-  return main && main->input_open && !main->phase_step_needed();
-}
 
 TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPassesTurns) {
   std::vector<std::string> turns;
@@ -143,61 +131,23 @@ TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPass
   PlayTheVisit(std::move(steps));
 }
 
-// The player's inputs of the replayed visit: one word a line ("wait", or "attack": the attack
-// key with the wait key held), each taking one turn; "#" starts a comment line.
-std::vector<std::string> ReadInputs() {
-  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
-  std::vector<std::string> inputs;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line[0] != '#') inputs.push_back(line);
-  }
-  return inputs;
-}
-
-// One visit from the new game's floor seed with `inputs`, each given once the battle waits: the
-// turn log's lines.
+// One visit from the new game's floor seed with the replayed visit's inputs: the turn log's lines.
 std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& steps_taken, std::size_t& step_count) {
   std::ostringstream turns;
   battle::test::set_turn_log_sink([&turns](const std::string& line) { turns << line << "\n"; });
-  // The floor seed a new game sets (data/script/_global.scb).
-  const std::array<std::int32_t, 4> seed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
-  auto first_turn = std::make_shared<std::int32_t>(0);
-  std::vector<PlayStep> steps;
-  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn, seed] {
-                     *first_turn = battle::visit::battle_system()->pc;
-                     for (int word = 0; word < 4; ++word) EXPECT_EQ(tovrane::data::get_signed(8 + word), seed[word]);
-                   }});
-  for (std::size_t index = 0; index < inputs.size(); ++index) {
-    const bool attack = inputs[index] == "attack";
-    steps.push_back({Waiting, [attack] {
-                       HoldSpace(true);
-                       if (attack) Key(kLeftControlScancode, true);
-                     }});
-    const auto turn = static_cast<std::int32_t>(index + 1);
-    steps.push_back({[first_turn, turn] {
-                       battle::system_t* const system = battle::visit::battle_system();
-                       return system != nullptr && system->pc >= *first_turn + turn;
-                     },
-                     [attack] {
-                       if (attack) Key(kLeftControlScancode, false);
-                       HoldSpace(false);
-                     }});
-  }
-  steps.push_back({Waiting, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"dungeon";
-  options.enter = "dungeon";
+  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [] {
+    for (int word = 0; word < 4; ++word)
+      EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kNewGameSeed[static_cast<std::size_t>(word)]);
+  });
   step_count = steps.size();
-  // The visit entered without the title takes the new game's seed from here.
-  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, seed[word]);
-  steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
+  steps_taken = dungeon_visit::PlayFromTheDungeon(std::move(steps)).steps_taken;
   battle::test::set_turn_log_sink({});
   return turns.str();
 }
 
 TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
-  const std::vector<std::string> inputs = ReadInputs();
+  const std::vector<std::string> inputs =
+      dungeon_visit::ReadInputs(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path());
   ASSERT_GE(inputs.size(), 5u);
   std::size_t taken = 0, count = 0;
   const std::string first = PlayInputs(inputs, taken, count);
