@@ -1,0 +1,67 @@
+// The headless replay of the dungeon visit: the whole program on the built data (dungeon_visit.h)
+// plays the program test's input log (tests/data/battle/dungeon_visit_input.txt) from the first
+// floor's first wait to the wait after the last input, each frame drawn by the software device
+// on one thread, the clock moved 1/60 s a frame. Timed from the first wait, so the start-up, the
+// floor's build and its caption stay out; reported as turns per second, frames per turn and
+// milliseconds per frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/system/system.h"
+#include "battle/visit/visit.h"
+#include "platform/d3d9/raster/state.h"
+#include "dungeon_visit.h"
+
+namespace {
+
+using namespace tovrane;
+using dungeon_bench::Clock;
+using dungeon_bench::Seconds;
+
+void DungeonVisitReplay(benchmark::State& state) {
+  platform::d3d9::raster::SetThreadCount(1);
+  const std::vector<std::string> inputs = dungeon_visit::ReadInputs(dungeon_bench::TestsFolder());
+  if (inputs.empty()) {
+    state.SkipWithError("no input log");
+    return;
+  }
+  double seconds = 0.0;
+  int turns = 0, frames = 0;
+  for (auto _ : state) {
+    const dungeon_bench::ProgramShell shell;
+    Clock::time_point start;
+    int first_turn = 0, last_turn = 0;
+    std::vector<story_test::PlayStep> steps = dungeon_visit::InputSteps(inputs, [&] {
+      start = Clock::now();
+      first_turn = battle::visit::battle_system()->pc;
+    });
+    // The replay ends at the wait after the last input.
+    steps.push_back({[] { return true; }, [&] {
+                       seconds += Seconds(Clock::now() - start);
+                       last_turn = battle::visit::battle_system()->pc;
+                     }});
+    // Each frame asks the step it waits on once: the frames from the first wait on.
+    for (std::size_t index = 1; index < steps.size(); ++index)
+      steps[index].ready = [ready = std::move(steps[index].ready), &frames] {
+        ++frames;
+        return ready();
+      };
+    const std::size_t count = steps.size();
+    const story_test::PlayResult result = dungeon_visit::PlayFromTheDungeon(std::move(steps));
+    if (result.steps_taken != count) {
+      state.SkipWithError("the replay did not play to its end");
+      return;
+    }
+    turns += last_turn - first_turn;
+  }
+  state.counters["turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+  state.counters["turns_per_s"] = turns / seconds;
+  state.counters["replay_s"] = seconds / static_cast<double>(state.iterations());
+  state.counters["frames_per_turn"] = static_cast<double>(frames) / turns;
+  state.counters["ms_per_frame"] = seconds / frames * 1e3;
+}
+BENCHMARK(DungeonVisitReplay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

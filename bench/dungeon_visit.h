@@ -1,0 +1,38 @@
+// The shipped dungeon visit in the whole program, for the benchmarks that time it: the shell set
+// up as the program tests set it up (a private home, the headless screen, the Direct3D object,
+// the sounds on the dummy driver), the program run on the built data from the visit script's
+// "dungeon" with the new game's floor seed (tests/shell/dungeon_visit_play.h).
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/dungeon_visit_play.h"
+#include "shell/shell_fixture.h"
+
+namespace dungeon_bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(const Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The shell of one run of the program, put back as it was when it goes.
+class ProgramShell : public shell_test::ShellTest {
+ public:
+  ProgramShell() {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SetUp();
+  }
+  ~ProgramShell() override { TearDown(); }
+  ProgramShell(const ProgramShell&) = delete;
+  ProgramShell& operator=(const ProgramShell&) = delete;
+
+ private:
+  void TestBody() override {}
+};
+
+// The tests' folder of the source tree (the replayed visit's input log).
+inline std::filesystem::path TestsFolder() { return ZERIN_BENCH_TESTS; }
+
+}  // namespace dungeon_bench
