@@ -2,8 +2,8 @@
 // plays the program test's input log (tests/data/battle/dungeon_visit_input.txt) from the first
 // floor's first wait to the wait after the last input, each frame drawn by the software device
 // on one thread, the clock moved 1/60 s a frame. Timed from the first wait, so the start-up, the
-// floor's build and its caption stay out; reported as turns per second, frames per turn and
-// milliseconds per frame.
+// floor's build and its caption stay out; reported as turns per second, frames per turn (of
+// them, the frames from a key's press until its turn counts) and milliseconds per frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,7 +28,7 @@ void DungeonVisitReplay(benchmark::State& state) {
     return;
   }
   double seconds = 0.0;
-  int turns = 0, frames = 0;
+  int turns = 0, frames = 0, to_turn = 0;
   for (auto _ : state) {
     const dungeon_bench::ProgramShell shell;
     Clock::time_point start;
@@ -42,10 +42,13 @@ void DungeonVisitReplay(benchmark::State& state) {
                        seconds += Seconds(Clock::now() - start);
                        last_turn = battle::visit::battle_system()->pc;
                      }});
-    // Each frame asks the step it waits on once: the frames from the first wait on.
+    // Each frame asks the step it waits on once: the frames from the first wait on, told apart
+    // as frames until a pressed key's turn is counted (the even steps) and frames until the
+    // battle waits again (the odd ones).
     for (std::size_t index = 1; index < steps.size(); ++index)
-      steps[index].ready = [ready = std::move(steps[index].ready), &frames] {
+      steps[index].ready = [ready = std::move(steps[index].ready), &frames, &to_turn, index] {
         ++frames;
+        if (index % 2 == 0) ++to_turn;
         return ready();
       };
     const std::size_t count = steps.size();
@@ -60,6 +63,7 @@ void DungeonVisitReplay(benchmark::State& state) {
   state.counters["turns_per_s"] = turns / seconds;
   state.counters["replay_s"] = seconds / static_cast<double>(state.iterations());
   state.counters["frames_per_turn"] = static_cast<double>(frames) / turns;
+  state.counters["frames_to_count"] = static_cast<double>(to_turn) / turns;
   state.counters["ms_per_frame"] = seconds / frames * 1e3;
 }
 BENCHMARK(DungeonVisitReplay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
