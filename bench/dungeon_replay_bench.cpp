@@ -1,9 +1,10 @@
 // The headless replay of the dungeon visit: the whole program on the built data (dungeon_visit.h)
 // plays the program test's input log (tests/data/battle/dungeon_visit_input.txt) from the first
 // floor's first wait to the wait after the last input, each frame drawn by the software device
-// on one thread, the clock moved 1/60 s a frame. Timed from the first wait, so the start-up, the
-// floor's build and its caption stay out; reported as turns per second, frames per turn (of
-// them, the frames from a key's press until its turn counts) and milliseconds per frame.
+// on one thread, the clock moved 1/60 s a frame, with the battle shown or hidden. Timed from the
+// first wait, so the start-up, the floor's build and its caption stay out; reported as turns per
+// second, frames per turn (of them, the frames from a key's press until its turn counts) and
+// milliseconds per frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,6 +23,7 @@ using dungeon_bench::Seconds;
 
 void DungeonVisitReplay(benchmark::State& state) {
   platform::d3d9::raster::SetThreadCount(1);
+  const bool shown = state.range(0) != 0;
   const std::vector<std::string> inputs = dungeon_visit::ReadInputs(dungeon_bench::TestsFolder());
   if (inputs.empty()) {
     state.SkipWithError("no input log");
@@ -34,6 +36,7 @@ void DungeonVisitReplay(benchmark::State& state) {
     Clock::time_point start;
     int first_turn = 0, last_turn = 0;
     std::vector<story_test::PlayStep> steps = dungeon_visit::InputSteps(inputs, [&] {
+      if (shown) battle::visit::set_battle_visible(true);
       start = Clock::now();
       first_turn = battle::visit::battle_system()->pc;
     });
@@ -66,6 +69,8 @@ void DungeonVisitReplay(benchmark::State& state) {
   state.counters["frames_to_count"] = static_cast<double>(to_turn) / turns;
   state.counters["ms_per_frame"] = seconds / frames * 1e3;
 }
-BENCHMARK(DungeonVisitReplay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The argument: whether the battle is shown (drawn each frame) or, as the visit script leaves it
+// today, hidden.
+BENCHMARK(DungeonVisitReplay)->ArgName("shown")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
