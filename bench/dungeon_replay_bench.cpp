@@ -4,7 +4,7 @@
 // on one thread, the clock moved 1/60 s a frame, with the battle shown or hidden. Timed from the
 // first wait, so the start-up, the floor's build and its caption stay out; reported as turns per
 // second, frames per turn (of them, the frames from a key's press until its turn counts) and
-// milliseconds per frame.
+// milliseconds per frame, passed and of the main thread's processor time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -29,20 +29,23 @@ void DungeonVisitReplay(benchmark::State& state) {
     state.SkipWithError("no input log");
     return;
   }
-  double seconds = 0.0;
+  double seconds = 0.0, thread_seconds = 0.0;
   int turns = 0, frames = 0, to_turn = 0;
   for (auto _ : state) {
     const dungeon_bench::ProgramShell shell;
     Clock::time_point start;
+    double thread_start = 0.0;
     int first_turn = 0, last_turn = 0;
     std::vector<story_test::PlayStep> steps = dungeon_visit::InputSteps(inputs, [&] {
       if (shown) battle::visit::set_battle_visible(true);
       start = Clock::now();
+      thread_start = dungeon_bench::ThreadSeconds();
       first_turn = battle::visit::battle_system()->pc;
     });
     // The replay ends at the wait after the last input.
     steps.push_back({[] { return true; }, [&] {
                        seconds += Seconds(Clock::now() - start);
+                       thread_seconds += dungeon_bench::ThreadSeconds() - thread_start;
                        last_turn = battle::visit::battle_system()->pc;
                      }});
     // Each frame asks the step it waits on once: the frames from the first wait on, told apart
@@ -68,6 +71,7 @@ void DungeonVisitReplay(benchmark::State& state) {
   state.counters["frames_per_turn"] = static_cast<double>(frames) / turns;
   state.counters["frames_to_count"] = static_cast<double>(to_turn) / turns;
   state.counters["ms_per_frame"] = seconds / frames * 1e3;
+  state.counters["cpu_ms_per_frame"] = thread_seconds / frames * 1e3;
 }
 // The argument: whether the battle is shown (drawn each frame) or, as the visit script leaves it
 // today, hidden.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "shell/dungeon_visit_play.h"
@@ -16,6 +17,14 @@ namespace dungeon_bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Seconds(const Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The processor time this thread has used, in seconds: on a loaded machine a steadier measure of
+// the work than the time that passed.
+inline double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The shell of one run of the program, put back as it was when it goes.
 class ProgramShell : public shell_test::ShellTest {
