@@ -2,9 +2,10 @@
 // plays the program test's input log (tests/data/battle/dungeon_visit_input.txt) from the first
 // floor's first wait to the wait after the last input, each frame drawn by the software device
 // on one thread, the clock moved 1/60 s a frame, with the battle shown or hidden. Timed from the
-// first wait, so the start-up, the floor's build and its caption stay out; reported as turns per
-// second, frames per turn (of them, the frames from a key's press until its turn counts) and
-// milliseconds per frame, passed and of the main thread's processor time.
+// first wait, so the start-up, the floor's build and its caption stay out (timed on their own as
+// the entry); reported as turns per second, frames per turn (of them, the frames from a key's
+// press until its turn counts) and milliseconds per frame, passed and of the main thread's
+// processor time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -29,16 +30,18 @@ void DungeonVisitReplay(benchmark::State& state) {
     state.SkipWithError("no input log");
     return;
   }
-  double seconds = 0.0, thread_seconds = 0.0;
+  double seconds = 0.0, thread_seconds = 0.0, entry_seconds = 0.0;
   int turns = 0, frames = 0, to_turn = 0;
   for (auto _ : state) {
     const dungeon_bench::ProgramShell shell;
+    const Clock::time_point launched = Clock::now();
     Clock::time_point start;
     double thread_start = 0.0;
     int first_turn = 0, last_turn = 0;
     std::vector<story_test::PlayStep> steps = dungeon_visit::InputSteps(inputs, [&] {
       if (shown) battle::visit::set_battle_visible(true);
       start = Clock::now();
+      entry_seconds += Seconds(start - launched);
       thread_start = dungeon_bench::ThreadSeconds();
       first_turn = battle::visit::battle_system()->pc;
     });
@@ -68,6 +71,7 @@ void DungeonVisitReplay(benchmark::State& state) {
   state.counters["turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
   state.counters["turns_per_s"] = turns / seconds;
   state.counters["replay_s"] = seconds / static_cast<double>(state.iterations());
+  state.counters["entry_s"] = entry_seconds / static_cast<double>(state.iterations());
   state.counters["frames_per_turn"] = static_cast<double>(frames) / turns;
   state.counters["frames_to_count"] = static_cast<double>(to_turn) / turns;
   state.counters["ms_per_frame"] = seconds / frames * 1e3;
