@@ -1,16 +1,17 @@
 // One frame of the dungeon visit as the game draws it, in the whole program on the built data
-// (dungeon_visit.h): once the first floor's running battle waits for the player, the battle is
-// shown and each frame of the game's frame loop (the advance, the battle's draw: the generated
-// floor through the field's render passes, the player's and the enemies' puppets with their
-// shadows, one effect playing on the player, then the HUD and the log, and the present) is
-// timed from the frame hook to the next. Beside it, in the same frame hook, the bare field frame
-// of the same floor: the field's render passes alone under the battle's camera, lights and fog,
-// as a scene of its own carried out at once. The argument is the thread count (0: every
-// processor the process may use). After the timed frames one battle frame and one bare field
-// frame are written to the build's test output folder ("bench/battle_frame.png",
-// "bench/bare_field_frame.png") to be looked at.
+// (dungeon_visit.h): the battle shown, the first turns of the replayed visit played, then, once
+// the first floor's running battle waits for the player again, each frame of the game's frame
+// loop (the advance, the battle's draw: the generated floor through the field's render passes,
+// the player's and the enemies' puppets with their shadows, one effect playing on the player,
+// then the HUD and the log, and the present) is timed from the frame hook to the next. Beside
+// it, in the same frame hook, the bare field frame of the same floor: the field's render passes
+// alone under the battle's camera, lights and fog, as a scene of its own carried out at once.
+// The argument is the thread count (0: every processor the process may use). After the timed
+// frames one battle frame and one bare field frame are written to the build's test output
+// folder ("bench/battle_frame.png", "bench/bare_field_frame.png") to be looked at.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ namespace {
 using namespace tovrane;
 using dungeon_bench::Clock;
 using dungeon_bench::Seconds;
+
+// The turns played before the frames are timed.
+constexpr std::size_t kTurnsBefore = 4;
 
 // The btSingly record of the thunder ball (data/battle/btSingly.json), an effect of half a second
 // made by the effect factory; started again whenever it has ended.
@@ -99,12 +103,14 @@ void BattleFrameBesideTheBareField(benchmark::State& state) {
   Clock::time_point field_drawn;
   double battle_seconds = 0.0, field_seconds = 0.0;
   int frames = 0, frames_with_effect = 0, render_nodes = 0, puppets = 0;
-  std::vector<story_test::PlayStep> steps;
-  steps.push_back({[] { return battle::visit::battle_system() != nullptr && dungeon_visit::Waiting(); }, [] {
-                     battle::visit::set_battle_visible(true);
-                     PlayHitOnThePlayer(*battle::visit::battle_system());
-                   }});
-  steps.push_back({story_test::After(10), [] {}});  // the effect is under way, the frames settle
+  // The first turns of the replayed visit (three waits and an attack) fill the log; once the
+  // battle waits again the effect starts and the frames settle.
+  std::vector<std::string> inputs = dungeon_visit::ReadInputs(dungeon_bench::TestsFolder());
+  inputs.resize(std::min<std::size_t>(inputs.size(), kTurnsBefore));
+  std::vector<story_test::PlayStep> steps =
+      dungeon_visit::InputSteps(inputs, [] { battle::visit::set_battle_visible(true); });
+  steps.push_back({[] { return true; }, [] { PlayHitOnThePlayer(*battle::visit::battle_system()); }});
+  steps.push_back({story_test::After(10), [] {}});
   // Each frame: the game's last frame is counted, then the bare field frame drawn.
   steps.push_back({[&] {
                      const Clock::time_point now = Clock::now();
