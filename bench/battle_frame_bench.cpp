@@ -43,7 +43,7 @@ constexpr std::size_t kTurnsBefore = 4;
 
 // The btSingly record of the thunder ball (data/battle/btSingly.json), an effect of half a second
 // made by the effect factory; started again whenever it has ended.
-constexpr std::int32_t kHitEffect = 38;
+constexpr std::int32_t kPlayedEffect = 38;
 
 // Whether an effect is alive in the effect table.
 bool EffectPlaying() {
@@ -52,13 +52,13 @@ bool EffectPlaying() {
   return false;
 }
 
-// The hit effect started on the player's cells, as an act's hit starts it.
-void PlayHitOnThePlayer(battle::system_t& system) {
+// The effect started on the player's cells, as an act starts one on its target.
+void PlayEffectOnThePlayer(battle::system_t& system) {
   const std::shared_ptr<battle::unit::unit_t> player = system.player();
   if (!player || !system.interface) return;
   const h_rect_t<int> area = player->area();
   system.interface->root()->push(
-      system.interface->effect(kHitEffect, area, static_cast<gameid::UNIT_ID>(player->id), area));
+      system.interface->effect(kPlayedEffect, area, static_cast<gameid::UNIT_ID>(player->id), area));
 }
 
 // The floor alone under the battle's camera, lights and fog: the field's render passes without
@@ -109,7 +109,7 @@ void BattleFrameBesideTheBareField(benchmark::State& state) {
   inputs.resize(std::min<std::size_t>(inputs.size(), kTurnsBefore));
   std::vector<story_test::PlayStep> steps =
       dungeon_visit::InputSteps(inputs, [] { battle::visit::set_battle_visible(true); });
-  steps.push_back({[] { return true; }, [] { PlayHitOnThePlayer(*battle::visit::battle_system()); }});
+  steps.push_back({[] { return true; }, [] { PlayEffectOnThePlayer(*battle::visit::battle_system()); }});
   steps.push_back({story_test::After(10), [] {}});
   // Each frame: the game's last frame is counted, then the bare field frame drawn.
   steps.push_back({[&] {
@@ -128,7 +128,7 @@ void BattleFrameBesideTheBareField(benchmark::State& state) {
                      }
                      if (!state.KeepRunning()) return true;
                      timing = true;
-                     if (!EffectPlaying()) PlayHitOnThePlayer(*system);
+                     if (!EffectPlaying()) PlayEffectOnThePlayer(*system);
                      const Clock::time_point start = Clock::now();
                      DrawBareField(*system);
                      field_drawn = Clock::now();
