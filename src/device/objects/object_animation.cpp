@@ -161,7 +161,9 @@ void D3DObject::SetRootTransform(const D3DXMATRIX& root) {
 
 // Combined = frame x parent's combined, the root's parent being the world matrix; depth first.
 void D3DObject::UpdateFrameMatrices() {
-  std::vector<std::pair<D3DObjectFrame*, const D3DXMATRIX*>> stack;
+  // Kept from call to call: every model of a floor walks its frames every frame.
+  thread_local std::vector<std::pair<D3DObjectFrame*, const D3DXMATRIX*>> stack;
+  stack.clear();
   if (root) stack.push_back({root, &world_matrix});
   while (!stack.empty()) {
     const auto [frame, parent] = stack.back();

@@ -18,6 +18,7 @@
 #include "field/shader/shadow_map.h"
 #include "field/map/field_state.h"
 #include "field/model/model.h"
+#include "field/model/model_info.h"
 #include "fieldbase/size_divisor.h"
 #include "platform/d3dx/d3dx9_mesh.h"
 #include "tlib/sys/log.h"
@@ -444,7 +445,11 @@ int UpdateTransFade(CModel*, D3DXFRAME* frame, D3DMesh* container, FieldSubset* 
   const float before = e->opacity;
   const float moved = static_cast<float>(2.0 * step);
   e->opacity = hit ? std::max(e->min_opacity, before - moved) : std::min(1.0f, before + moved);
-  subset->blend = e->opacity < 1.0f ? 9 : e->saved_blend;
+  const std::int32_t blend = e->opacity < 1.0f ? 9 : e->saved_blend;
+  if (subset->blend != blend) {
+    subset->blend = blend;
+    MarkLayerMaximaStale();
+  }
   if (e->opacity != before) {
     const auto alpha = static_cast<BYTE>(std::clamp(std::floor(e->opacity * e->material_alpha * 255.0f), 0.0f, 255.0f));
     ForSubsetVertices(SourceMesh(container), *subset, D3DDECLUSAGE_COLOR,

@@ -88,7 +88,7 @@ CModel::CModel() {
 CModel::~CModel() {
   if (object_) object_->Release();
   ModelList().erase(listed_);
-  UpdateLayerMaxima();
+  MarkLayerMaximaStale();
 }
 
 std::int32_t CModel::Release() {
@@ -118,6 +118,7 @@ HRESULT CModel::Load(const char16_t* path, FieldLoadContext* context, const D3DX
                      const std::uint32_t mesh_options) {
   if (object_) object_->Release();
   object_ = nullptr;
+  MarkLayerMaximaStale();  // a shared object comes prepared: nothing else counts it in
   if (SkinningPending()) D3DObject::WaitSkinning();
   HRESULT hr = TakeObject(path, unique, mesh_options);
   if (FAILED(hr)) return hr;

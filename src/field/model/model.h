@@ -118,7 +118,7 @@ const std::list<CModel*>& LiveModels();
 
 // Advances every live model with CMODEL_ANIMATE (the first live map as context when `map` is
 // null) and the field clock; the animated models' skinning runs on the skinning workers, and the
-// outermost call waits for them. Then UpdateLayerMaxima.
+// outermost call waits for them. Then the layer maxima, when something they count changed.
 void UpdateAllModels(CFieldMap* map, double seconds);
 // The field clock in seconds.
 double FieldClock();

@@ -14,6 +14,7 @@ namespace {
 struct MaximaState {
   std::array<std::int32_t, FieldBlendLists> global;
   bool held = false;
+  bool stale = false;
   std::uint64_t round = 0;
   MaximaState() { global.fill(-1); }
 };
@@ -31,6 +32,7 @@ void ReleaseFieldData(D3DObject* object, void* user) {
     if (container->field_preparations > 0 && --container->field_preparations == 0) container->field_data.reset();
     return true;
   });
+  MarkLayerMaximaStale();
   delete static_cast<FieldModelInfo*>(user);
 }
 
@@ -68,15 +70,28 @@ FieldModelInfo* AttachModelInfo(D3DObject* object) {
   return info;
 }
 
-const std::array<std::int32_t, FieldBlendLists>& GlobalMaxLayers() { return Maxima().global; }
+const std::array<std::int32_t, FieldBlendLists>& GlobalMaxLayers() {
+  RefreshLayerMaxima();
+  return Maxima().global;
+}
 
 bool ModelMaximaHeld() { return Maxima().held; }
 
-void HoldModelMaxima(const bool hold) { Maxima().held = hold; }
+void HoldModelMaxima(const bool hold) {
+  if (hold) RefreshLayerMaxima();
+  Maxima().held = hold;
+}
+
+void MarkLayerMaximaStale() { Maxima().stale = true; }
+
+void RefreshLayerMaxima() {
+  if (Maxima().stale) UpdateLayerMaxima();
+}
 
 void UpdateLayerMaxima() {
   MaximaState& state = Maxima();
   if (state.held) return;
+  state.stale = false;
   state.global.fill(-1);
   const std::uint64_t round = ++state.round;
   for (CModel* const model : LiveModels()) {

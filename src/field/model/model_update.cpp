@@ -67,7 +67,7 @@ void UpdateAllModels(CFieldMap* map, const double seconds) {
     if (model->flags & CMODEL_ANIMATE) model->Update(seconds, map);
   }
   if (--depth == 0 && SkinningPending()) D3DObject::WaitSkinning();
-  UpdateLayerMaxima();
+  RefreshLayerMaxima();
 }
 
 }  // namespace tovrane

@@ -3,17 +3,29 @@
 // d3dx9_matrix_build.cpp. Results are built in locals, so the output may alias an input.
 #include "platform/d3dx/d3dx9_math.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 
 namespace {
 
 constexpr HRESULT kMatrixInvalidCall = static_cast<HRESULT>(0x8876086Cu);  // D3DERR_INVALIDCALL
 
+// Row i of the product is the rows of b weighed by row i of a, four columns at once: each entry
+// a[i][0] b[0][j] + a[i][1] b[1][j] + a[i][2] b[2][j] + a[i][3] b[3][j] summed in that order and
+// without fused steps, so it comes out as the entry worked out alone. The models of a floor
+// multiply their frames' matrices every frame.
 D3DXMATRIX Product(const D3DXMATRIX& a, const D3DXMATRIX& b) {
+  const __m128 b0 = _mm_loadu_ps(b.m[0]), b1 = _mm_loadu_ps(b.m[1]), b2 = _mm_loadu_ps(b.m[2]),
+               b3 = _mm_loadu_ps(b.m[3]);
   D3DXMATRIX r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  for (int i = 0; i < 4; ++i) {
+    __m128 row = _mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0);
+    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+    _mm_storeu_ps(r.m[i], row);
+  }
   return r;
 }
 

@@ -216,9 +216,12 @@ TEST_F(SubsetDraw, AFadingSubsetInTheViewRayFallsToItsMinimumAndReturns) {
     return a;
   };
   const auto update = [&] { UpdateTransFade(model, model->object()->root, container, &subset, LastMap(), 0.1); };
+  ASSERT_NE(saved, 9);
+  EXPECT_EQ(GlobalMaxLayers()[9], -1);
   update();
   EXPECT_FLOAT_EQ(subset.extension->opacity, 0.8f);
   EXPECT_EQ(subset.blend, 9);
+  EXPECT_EQ(GlobalMaxLayers()[9], subset.layer) << "the maxima follow the subset into list 9";
   EXPECT_EQ(alpha(), 204);  // floor(0.8 x 255)
   for (int i = 0; i < 5; ++i) update();
   EXPECT_NEAR(subset.extension->opacity, 0.4f, 1e-6);
@@ -229,6 +232,7 @@ TEST_F(SubsetDraw, AFadingSubsetInTheViewRayFallsToItsMinimumAndReturns) {
   for (int i = 0; i < 4; ++i) update();
   EXPECT_FLOAT_EQ(subset.extension->opacity, 1.0f);
   EXPECT_EQ(subset.blend, saved);
+  EXPECT_EQ(GlobalMaxLayers()[9], -1);
   EXPECT_EQ(alpha(), 255);
 }
 

@@ -1,6 +1,6 @@
 // Field models: sharing and copying objects, the visibility test, the list draw with the owner's
 // hook, mirrored culling and the two-fold draw of a faded model, the walk over frames and subsets, the clock, skinning on the
-// workers, the layer maxima and the bounding box.
+// workers, the layer maxima (worked out again only after a change) and the bounding box.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -349,6 +349,49 @@ TEST_F(Models, TheMaximaStayWhileHeldAndAreWorkedOutAfter) {
   HoldModelMaxima(false);
   UpdateLayerMaxima();
   EXPECT_EQ(GlobalMaxLayers()[9], -1);
+}
+
+TEST_F(Models, TheMaximaFollowAModelThatGoesAtOnce) {
+  const std::u16string two = TwoLists();
+  CModel* const kept = Load(Write("copy.x", field_test::QuadsModel({{"Copy", "stone.bmp"}})));
+  CModel* const glass = Load(two);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(GlobalMaxLayers()[9], 2);
+  maps_.back()->Clear();
+  EXPECT_EQ(GlobalMaxLayers()[9], -1);
+  EXPECT_EQ(GlobalMaxLayers()[1], 0);
+}
+
+TEST_F(Models, AModelOfASharedObjectStaysCountedWhenTheOtherGoes) {
+  const std::u16string path = TwoLists();
+  ASSERT_NE(Load(path), nullptr);
+  ASSERT_NE(Load(path), nullptr);
+  EXPECT_EQ(GlobalMaxLayers()[9], 2);
+  maps_.front()->Clear();
+  EXPECT_EQ(GlobalMaxLayers()[9], 2) << "the second model";
+  maps_.back()->Clear();
+  EXPECT_EQ(GlobalMaxLayers()[9], -1);
+}
+
+TEST_F(Models, AnUnchangedFieldIsNotRecountedEachFrame) {
+  CModel* const model = Load(TwoLists());
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(GlobalMaxLayers()[9], 2);
+  const std::uint64_t counted = ModelInfoOf(model->object())->counted_round;
+  UpdateAllModels(nullptr, 0.25);
+  UpdateAllModels(nullptr, 0.25);
+  EXPECT_EQ(ModelInfoOf(model->object())->counted_round, counted);
+  EXPECT_EQ(GlobalMaxLayers()[9], 2);
+}
+
+TEST_F(Models, AHoldKeepsTheMaximaOfTheChangesMadeBeforeIt) {
+  ASSERT_NE(Load(TwoLists()), nullptr);
+  EXPECT_EQ(GlobalMaxLayers()[9], 2);
+  maps_.back()->Clear();
+  HoldModelMaxima(true);
+  EXPECT_EQ(GlobalMaxLayers()[9], -1);
+  HoldModelMaxima(false);
 }
 
 }  // namespace

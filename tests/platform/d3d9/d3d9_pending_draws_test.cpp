@@ -976,6 +976,47 @@ TEST_F(PendingDrawsTest, FillsOfA16BitTextureOverEachOtherLeaveWhatTheLastOneWro
   platform::d3d9::raster::SetThreadCount(0);
 }
 
+// A picture drawn as thousands of fills one after another (a radar of a floor's cells), then a
+// fill over a corner and single texels again: each texel holds what the last fill over it wrote,
+// far back in the run of fills as near its end, on one thread and on all.
+TEST_F(PendingDrawsTest, ThousandsOfFillsLeaveWhatTheLastFillOverEachTexelWrote) {
+  for (const int threads : {1, 0}) {
+    platform::d3d9::raster::SetThreadCount(threads);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     &texture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    const auto colour = [](UINT x, UINT y) { return 0xFF000000u | (x << 8) | y; };
+    EXPECT_EQ(device_->ColorFill(surface, nullptr, 0xFFFF0000), D3D_OK);
+    for (UINT y = 0; y < 24; ++y)
+      for (UINT x = 0; x < kWidth; ++x) {
+        const RECT texel{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1), static_cast<LONG>(y + 1)};
+        ASSERT_EQ(device_->ColorFill(surface, &texel, colour(x, y)), D3D_OK);
+      }
+    const RECT corner{0, 0, 8, 8};
+    EXPECT_EQ(device_->ColorFill(surface, &corner, 0xFF00FF00), D3D_OK);  // covers the first fills
+    const RECT again{3, 3, 4, 4};
+    EXPECT_EQ(device_->ColorFill(surface, &again, 0xFF0000FF), D3D_OK);
+    const std::vector<std::uint8_t> bytes = TargetBytes(surface);
+    const auto texel = [&](UINT x, UINT y) {
+      std::uint32_t t = 0;
+      std::memcpy(&t, &bytes[(y * kWidth + x) * 4], 4);
+      return t;
+    };
+    EXPECT_EQ(texel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(texel(7, 7), 0xFF00FF00u);
+    EXPECT_EQ(texel(3, 3), 0xFF0000FFu);
+    EXPECT_EQ(texel(8, 0), colour(8, 0));
+    EXPECT_EQ(texel(kWidth - 1, 23), colour(kWidth - 1, 23));
+    EXPECT_EQ(texel(5, 28), 0xFFFF0000u);
+    surface->Release();
+    texture->Release();
+  }
+  platform::d3d9::raster::SetThreadCount(0);
+}
+
 // 2D drawn at depth 0 with a LESSEQUAL test that writes nothing passes over any stored depth;
 // a call further away under the same state is still tested, also when it joins such a draw.
 TEST_F(PendingDrawsTest, ADepthTestAtDepthZeroPassesAndOthersAreStillTested) {

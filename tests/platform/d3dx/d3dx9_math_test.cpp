@@ -164,6 +164,29 @@ TEST(D3DXMatrix, MultiplyAppliesTheLeftMatrixFirst) {
   EXPECT_TRUE(Near(move, D3DXMATRIX(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 0, 0, 1)));
 }
 
+// Each entry of a product is the sum of its four terms taken in order, rounded step by step as
+// when worked out alone: the same bits, whatever way the entries are computed together.
+TEST(D3DXMatrix, EachEntryOfAProductIsItsTermsSummedInOrder) {
+  D3DXMATRIX a, b;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      a.m[i][j] = 0.1f * static_cast<float>(i * 4 + j) - 0.7f + 1.0e-7f * static_cast<float>(j);
+      b.m[i][j] = 1.0f / static_cast<float>(3 + i * 5 + j) - 0.05f * static_cast<float>(i);
+    }
+  a.m[3][0] = 1.0e8f;  // terms of very different sizes: the order of the sum shows
+  b.m[0][2] = 3.0f;
+  D3DXMATRIX product;
+  D3DXMatrixMultiply(&product, &a, &b);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      volatile float sum = a.m[i][0] * b.m[0][j];
+      sum = sum + a.m[i][1] * b.m[1][j];
+      sum = sum + a.m[i][2] * b.m[2][j];
+      sum = sum + a.m[i][3] * b.m[3][j];
+      EXPECT_EQ(product.m[i][j], sum) << i << ", " << j;
+    }
+}
+
 TEST(D3DXMatrix, MultiplyTransposeAndTranspose) {
   const D3DXMATRIX a(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   D3DXMATRIX t, product, expected;

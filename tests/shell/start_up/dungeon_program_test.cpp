@@ -20,7 +20,7 @@
 #include "data/state/tables/value_stores.h"
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
-#include "shell/start_up/dungeon_visit.h"
+#include "shell/dungeon_visit.h"
 #include "shell/story_player.h"
 #include "support/golden_text.h"
 
@@ -133,23 +133,13 @@ struct Replay {
 
 Replay PlayInputs(const std::vector<std::string>& inputs) {
   const dungeon_visit::VisitRecord record;
-  auto first_turn = std::make_shared<std::int32_t>(0);
-  std::vector<PlayStep> steps;
-  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn] {
-                     *first_turn = battle::visit::battle_system()->pc;
-                     for (int word = 0; word < 4; ++word)
-                       EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
-                   }});
-  dungeon_visit::AddInputSteps(steps, inputs, 0, inputs.size(), first_turn);
-  steps.push_back({Waiting, [] {}});
-  story_test::PlayOptions options;
-  options.script = u"dungeon";
-  options.enter = "dungeon";
+  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [] {
+    for (int word = 0; word < 4; ++word)
+      EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
+  });
   Replay replay;
   replay.step_count = steps.size();
-  // The visit entered without the title takes the new game's seed from here.
-  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, dungeon_visit::kFloorSeed[word]);
-  replay.steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
+  replay.steps_taken = dungeon_visit::PlayFromTheDungeon(std::move(steps)).steps_taken;
   replay.turns = record.turns();
   replay.orders = record.orders();
   return replay;

@@ -39,7 +39,7 @@
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
 #include "shell/shell_fixture.h"
-#include "shell/start_up/dungeon_visit.h"
+#include "shell/dungeon_visit.h"
 #include "shell/story_player.h"
 #include "support/golden_text.h"
 #include "tlib/files/stored_fields.h"

@@ -170,6 +170,12 @@ constexpr std::size_t kMostBoxes = 256;
 // Below this many vertices of small draws in all, a run prepares them on the calling thread.
 constexpr UINT kSpreadVertices = 256;
 
+// How many of the clears recorded just before a clear it looks at for what it writes over: a
+// frame clears a few times, but a picture drawn as thousands of fills (the floor's radar) would
+// make every fill look at every one before it. A fill left out of the look is carried out all
+// the same, under the later one: the pixels come out the same.
+constexpr std::size_t kClearsLookedBack = 16;
+
 // Words of a run keep the bits under `mask` and take `value` in the others (a depth clear that
 // keeps the stencil), four at a time.
 void KeepBitsRun(std::uint32_t* row, const std::size_t n, const std::uint32_t mask, const std::uint32_t value) {
@@ -311,7 +317,8 @@ void DrawQueue::AddClear(const ClearCall& clear) {
   if (clear.rects.empty() || (!clear.target.bits && !clear.depth.bits)) return;
   // What the clears recorded just before it (no draw between) write and it writes over again
   // is left out of them: a frame that clears its target and depth several times writes each once.
-  for (std::size_t i = impl_->count; i-- > 0;) {
+  const std::size_t oldest = impl_->count > kClearsLookedBack ? impl_->count - kClearsLookedBack : 0;
+  for (std::size_t i = impl_->count; i-- > oldest;) {
     Record& earlier = *impl_->records[i];
     if (!earlier.clear) break;
     ClearCall& old = *earlier.clear;

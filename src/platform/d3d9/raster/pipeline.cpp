@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/d3d9/raster/clipper.h"
@@ -393,14 +394,22 @@ void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, c
   left[0].store(count);
   for (std::size_t s = 0; s < n; ++s) left[s + 1].store(start[s + 1] - start[s]);
   std::atomic<int> progress{0};
+  // How many slots, from the first on, have ended (left[k] reached 0 for each): moved on, under
+  // the lock, by whoever ends a slot's last job, so that a wait reads one counter, not every
+  // slot before its own (a frame of thousands of fills of a picture has as many stages).
+  std::atomic<std::size_t> ended_slots{0};
+  std::mutex advancing;
+  const auto advance = [&] {
+    const std::lock_guard hold(advancing);
+    std::size_t k = ended_slots.load(std::memory_order_relaxed);
+    while (k <= n && left[k].load(std::memory_order_acquire) == 0) ++k;  // slots without jobs too
+    ended_slots.store(k, std::memory_order_release);
+  };
+  advance();
   // Every task and every band of the stages before `stage` has ended. They were all taken before
   // a band of `stage` (the pool hands jobs out in order): wait for the ones still running, awake
   // a while (they end sooner than a sleeping thread wakes).
-  const auto ended = [&](std::size_t stage) {
-    for (std::size_t k = 0; k <= stage; ++k)
-      if (left[k].load(std::memory_order_acquire) != 0) return false;
-    return true;
-  };
+  const auto ended = [&](std::size_t stage) { return ended_slots.load(std::memory_order_acquire) > stage; };
   const auto wait = [&](std::size_t stage) {
     for (int spins = 0; !ended(stage) && spins < 4096; ++spins) _mm_pause();
     for (int seen = progress.load(std::memory_order_acquire); !ended(stage); seen = progress.load(std::memory_order_acquire))
@@ -425,6 +434,7 @@ void RunThenDrawStagesInBands(int count, const std::function<void(int)>& task, c
       task(i);
     }
     if (left[slot].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      advance();
       progress.fetch_add(1, std::memory_order_release);
       progress.notify_all();
     }

@@ -1,7 +1,8 @@
-#include "shell/start_up/dungeon_visit.h"
+#include "shell/dungeon_visit.h"
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "battle/act/batch.h"
 #include "battle/logic/support/turn_order_dump.h"
@@ -9,6 +10,7 @@
 #include "battle/system/system.h"
 #include "battle/system/turn_log.h"
 #include "battle/visit/visit.h"
+#include "data/state/tables/value_stores.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/input/keyboard.h"
 
@@ -29,7 +31,7 @@ bool Waiting() {
 }
 
 std::vector<std::string> ReadInputs() {
-  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path();
   std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
   std::vector<std::string> inputs;
   for (std::string line; std::getline(file, line);) {
@@ -56,6 +58,30 @@ void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<s
                        HoldSpace(false);
                      }});
   }
+}
+
+std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inputs,
+                                             std::function<void()> at_first_wait) {
+  auto first_turn = std::make_shared<std::int32_t>(0);
+  std::vector<story_test::PlayStep> steps;
+  steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); },
+                   [first_turn, at_first_wait = std::move(at_first_wait)] {
+                     *first_turn = battle::visit::battle_system()->pc;
+                     if (at_first_wait) at_first_wait();
+                   }});
+  AddInputSteps(steps, inputs, 0, inputs.size(), first_turn);
+  steps.push_back({Waiting, [] {}});
+  return steps;
+}
+
+story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, const int frame_limit) {
+  story_test::PlayOptions options;
+  options.script = u"dungeon";
+  options.enter = "dungeon";
+  options.frame_limit = frame_limit;
+  for (std::size_t word = 0; word < kFloorSeed.size(); ++word)
+    tovrane::data::set_ivalue(8 + static_cast<int>(word), kFloorSeed[word]);
+  return story_test::PlayStory(std::move(steps), options);
 }
 
 VisitRecord::VisitRecord() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ std::vector<std::string> ReadInputs();
 // `*start_turn` + k.
 void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<std::string>& inputs, std::size_t first,
                    std::size_t last, std::shared_ptr<const std::int32_t> start_turn);
+
+// The steps that give every input one a turn, from the first time the battle waits (where
+// `at_first_wait` runs) to the wait after the last.
+std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inputs,
+                                             std::function<void()> at_first_wait = {});
+
+// Plays `steps` from the visit script's "dungeon" with the new game's floor seed set (the visit
+// entered without the title takes it from here).
+story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, int frame_limit = 6000);
 
 // While it lives: the turn lines and the dumps of the act orders the battle plays, one text each.
 class VisitRecord {
