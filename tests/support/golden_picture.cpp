@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "platform/d3dx/image_file.h"
 #include "support/temp_home.h"
@@ -56,6 +57,9 @@ bool LoadPicturePng(const std::string& path, Picture& picture) {
 testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
                                        double allowed_fraction) {
   const std::filesystem::path written = TestOutputDir() / name;
+  // A reference in a folder of its own is written beside the others in the same folder.
+  std::error_code ignored;
+  std::filesystem::create_directories(written.parent_path(), ignored);
   if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
   const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
   if (const char* update = std::getenv("ZERIN_UPDATE_GOLDEN"); update && std::string(update) == "1")

@@ -27,6 +27,7 @@
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
+#include "shell/start_up/dungeon_visit.h"
 #include "support/golden_text.h"
 
 namespace dungeon_program_test {
@@ -36,17 +37,13 @@ namespace battle = tovrane::battle;
 using shell_test::ShellTest;
 using story_test::PlayStep;
 
-// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
-// it held attacks the unit in front.
-constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
+using dungeon_visit::HoldSpace;
+using dungeon_visit::Key;
+using dungeon_visit::kLeftControlScancode;
+using dungeon_visit::Waiting;
 
 // The content's units (data/battle/btUnit.json).
 constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0x01000010, kPlayer = 10;
-
-void Key(const int scancode, const bool down) {
-  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
-}
-void HoldSpace(const bool down) { Key(kSpaceScancode, down); }
 
 // The floor's population by kind.
 struct Population {
@@ -90,14 +87,6 @@ class DungeonProgram : public ShellTest {
     EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   }
 };
-
-// The running battle waits for the player's command.
-bool Waiting() {
-  battle::system_t* const system = battle::visit::battle_system();
-  if (system == nullptr) return false;
-  const std::shared_ptr<battle::main_t> main = system->main.lock();
-  return main && main->input_open && !main->phase_step_needed();
-}
 
 TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPassesTurns) {
   std::vector<std::string> turns;
@@ -160,8 +149,7 @@ std::vector<std::string> ReadInputs() {
 std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& steps_taken, std::size_t& step_count) {
   std::ostringstream turns;
   battle::test::set_turn_log_sink([&turns](const std::string& line) { turns << line << "\n"; });
-  // The floor seed a new game sets (data/script/_global.scb).
-  const std::array<std::int32_t, 4> seed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
+  const std::array<std::int32_t, 4> seed = dungeon_visit::kSeed;
   auto first_turn = std::make_shared<std::int32_t>(0);
   std::vector<PlayStep> steps;
   steps.push_back({[] { return battle::visit::battle_system() != nullptr && Waiting(); }, [first_turn, seed] {
@@ -189,8 +177,7 @@ std::string PlayInputs(const std::vector<std::string>& inputs, std::size_t& step
   options.script = u"dungeon";
   options.enter = "dungeon";
   step_count = steps.size();
-  // The visit entered without the title takes the new game's seed from here.
-  for (int word = 0; word < 4; ++word) tovrane::data::set_ivalue(8 + word, seed[word]);
+  dungeon_visit::SetNewGameSeed();
   steps_taken = story_test::PlayStory(std::move(steps), options).steps_taken;
   battle::test::set_turn_log_sink({});
   return turns.str();
