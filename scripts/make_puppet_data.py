@@ -30,7 +30,7 @@ the outputs are kept in the repository.
                               locater names and animations (an attack or a hit plays once, then
                               stands), and the same as model "ENEMY\\LANCER" (with RUN, DEAD and CAST)
                               and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr";
-                              its attack plays once and ends);
+                              its attack plays once and ends, DEAD holds its hurt pose);
                               the ball weapon 'm' "..\\MESH\\ENEMY\\BALL_WEAPON" (standing on SPIN)
                               and the item picture 's' "BATTLE\\ITEM" (ITEM005 looping);
                               tools/tagged_pack turns it into "data\\btPuppet.dat".
@@ -550,11 +550,12 @@ def definitions():
         "DEAD": [[10, 1, "DAMAGE"]],
         "CAST": once_then_stand("ATTACK01"),
     })
-    # The dungeon's enemies wear the walker as "UNIT\CH001"; their attack plays once and ends there
+    # The dungeon's units wear the walker as "UNIT\CH001"; their attack plays once and ends there
     # (an animation whose last part plays until replaced has no end, and an act timed by it would
-    # hold the battle's input for ever).
+    # hold the battle's input for ever); a fallen one keeps its hurt pose until it fades.
     unit_walker = dict(walker)
     unit_walker["ATTACK0"] = [[10, 1, "ATTACK0"]]
+    unit_walker["DEAD"] = [[10, 1, "DAMAGE"]]
     # The flying figures of the trajectories: the ball weapon spins while it flies, the item
     # picture plays the animation its flight asks for.
     ball_weapon = {"STAND": [[8, "SPIN"]]}

@@ -30,6 +30,11 @@ bool Waiting() {
   return main && main->input_open && !main->phase_step_needed();
 }
 
+bool TurnReached(const std::int32_t turn) {
+  battle::system_t* const system = battle::visit::battle_system();
+  return system != nullptr && system->pc >= turn;
+}
+
 std::vector<std::string> ReadInputs() {
   const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path();
   std::ifstream file(tests / "data" / "battle" / "dungeon_visit_input.txt");
@@ -74,13 +79,17 @@ std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inp
   return steps;
 }
 
+void SetNewGameSeed() {
+  for (std::size_t word = 0; word < kFloorSeed.size(); ++word)
+    tovrane::data::set_ivalue(8 + static_cast<int>(word), kFloorSeed[word]);
+}
+
 story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, const int frame_limit) {
   story_test::PlayOptions options;
   options.script = u"dungeon";
   options.enter = "dungeon";
   options.frame_limit = frame_limit;
-  for (std::size_t word = 0; word < kFloorSeed.size(); ++word)
-    tovrane::data::set_ivalue(8 + static_cast<int>(word), kFloorSeed[word]);
+  SetNewGameSeed();
   return story_test::PlayStory(std::move(steps), options);
 }
 

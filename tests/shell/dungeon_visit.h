@@ -18,15 +18,18 @@ namespace dungeon_visit {
 // The floor seed a new game sets (data/script/_global.scb).
 inline constexpr std::array<std::int32_t, 4> kFloorSeed = {0x2545F491, 0x6C8E9CF5, 0x1B873593, 0x0E6546B6};
 
-// SDL scan codes of the default key configuration's keys: the wait key, and the key that with
-// it held attacks the unit in front.
-inline constexpr int kSpaceScancode = 44, kLeftControlScancode = 224;
+// SDL scan codes of the default key configuration's keys: the wait key, the key that with it
+// held attacks the unit in front, and the menu key.
+inline constexpr int kSpaceScancode = 44, kLeftControlScancode = 224, kEscapeScancode = 41;
 
 void Key(int scancode, bool down);
 void HoldSpace(bool down);
 
 // The running battle waits for the player's command.
 bool Waiting();
+
+// The player's turn count has reached `turn`.
+bool TurnReached(std::int32_t turn);
 
 // The player's inputs of the replayed visit (tests/data/battle/dungeon_visit_input.txt): one
 // word a line ("wait", or "attack": the attack key with the wait key held), each taking one turn;
@@ -44,8 +47,10 @@ void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<s
 std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inputs,
                                              std::function<void()> at_first_wait = {});
 
-// Plays `steps` from the visit script's "dungeon" with the new game's floor seed set (the visit
-// entered without the title takes it from here).
+// The visit entered without the title takes the new game's floor seed from here.
+void SetNewGameSeed();
+
+// Plays `steps` from the visit script's "dungeon" with the new game's floor seed set.
 story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, int frame_limit = 6000);
 
 // While it lives: the turn lines and the dumps of the act orders the battle plays, one text each.

@@ -22,6 +22,11 @@ struct battle_queue_t {
   std::int32_t count = 0;  // entries queued and not yet done
 };
 
+// The battle main's part: runs the entries queued so far, oldest first, each its first function
+// then its second, lowering `count` as each is done (a death's chain waits on that count).
+// Entries queued while these run wait for the next call.
+void run_queued_entries(battle_queue_t& queue);
+
 struct presentation_aux_t {};
 
 }  // namespace tovrane::battle

@@ -20,6 +20,7 @@
 #include "battle/stratum/floor.h"
 #include "battle/stratum/grid.h"
 #include "battle/stratum/overlays/grid_overlays.h"
+#include "battle/system/battle_queue.h"
 #include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -495,6 +496,8 @@ void main_t::on_input(const inputter::state_t& state) {
   const bool fresh = state.accepts_input && state.active;
   camp::completion_t input{state.frame_time, fresh, {}};
 
+  // A death's chain waits until its queued hook has been taken.
+  run_queued_entries(system->queue);
   keep_key_stacks(*this, state);
   buffer_input(*this, state, input);
   // 3.7: units that act at the turn's start end the call once they made orders.

@@ -132,7 +132,12 @@ void make_main(system_t& system) {
   after_caption->push(Interface::make_cockpit_callback(facade, [radar](Interface::cockpit_t& cockpit) {
     cockpit.rebuild_radar(radar);
   }));
-  facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); });
+  // The scene lives while its life list holds a live entry: until the running battle is made
+  // (and lists itself) the creator's wait holds the place, so that a battle drawn during its
+  // caption is not stopped by its first draw.
+  const std::shared_ptr<void> creator =
+      facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); });
+  system.life_list().entries.push_back(creator);
   save_pending() = true;
 }
 

@@ -118,6 +118,14 @@ class DungeonScript : public unit_test::UnitTest {
     lua_settop(state, top);
     return step;
   }
+  static bool Visible() {
+    lua_State* const state = tovrane::script::GetScriptState();
+    lua_getglobal(state, "BTL_IsVisible");
+    EXPECT_EQ(lua_pcall(state, 0, 1, 0), 0);
+    const bool visible = lua_toboolean(state, -1) != 0;
+    lua_pop(state, 1);
+    return visible;
+  }
   static std::int32_t Serial() { return data::get_signed(battle::floor_serial_variable); }
   static void Result(std::int32_t result) { data::lazy_change(data::game_tables().latest_result).result = result; }
 };
@@ -139,11 +147,13 @@ TEST_F(DungeonScript, TheExitsLeadThroughTheFloorsAndTheLastOneEndsTheVisit) {
   EXPECT_EQ(Serial(), 1001);
   EXPECT_TRUE(data::player_exists(10)) << "the player character joined the party";
   EXPECT_NE(tovrane::FindProcess("Battle"), nullptr);
+  EXPECT_TRUE(Visible()) << "the battle is drawn";
   EXPECT_TRUE(Loop("dungeon").waits);
   for (const std::int32_t serial : {1002, 1003}) {
     Result(4);
     EXPECT_TRUE(Loop("dungeon").waits);
     EXPECT_EQ(Serial(), serial);
+    EXPECT_TRUE(Visible()) << "the next floor's battle is drawn too";
     EXPECT_EQ(data::latest_result().result, -1) << "set back to none";
   }
   Result(4);

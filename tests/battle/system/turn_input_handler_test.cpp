@@ -121,6 +121,26 @@ class InputHandler : public TurnTest {
   std::optional<StraightDownView> view_;
 };
 
+TEST_F(InputHandler, EachStepTakesTheQueuedEntriesInOrderSoThatADeathsChainGoesOn) {
+  std::vector<int> calls;
+  auto& queue = system.queue;
+  queue.entries.push_back({u"", u"kill", [&calls] { calls.push_back(1); }, [&calls] { calls.push_back(2); }});
+  queue.entries.push_back({u"", u"seize", [&calls, &queue] {
+                             calls.push_back(3);
+                             // Queued while the entries run: taken by the next step.
+                             queue.entries.push_back({u"", u"kill", [&calls] { calls.push_back(4); }, {}});
+                             ++queue.count;
+                           }, {}});
+  queue.count = 2;
+  Step();
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(queue.count, 1);
+  Step();
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(queue.count, 0);
+  EXPECT_TRUE(queue.entries.empty());
+}
+
 TEST_F(InputHandler, AMenuKeyBufferedWhileBusyActsWithinItsLifetimeOnly) {
   for (const double delay : {0.25, 0.35}) {
     SCOPED_TRACE(delay);

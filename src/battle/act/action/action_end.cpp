@@ -19,7 +19,9 @@ namespace tovrane::battle::act {
 
 namespace {
 
-// The player's death line, the configured death sound of the kind that has one and its effect.
+// The player's death line (a log message, as the other death lines), the configured death sound
+// of the kind that has one and its effect.
+constexpr std::int32_t death_line_category = 2;
 constexpr std::int32_t player_death_text = 110;
 constexpr std::int32_t death_sound_text = 316;
 constexpr std::int32_t death_sound_volume_entry = 161;
@@ -39,7 +41,7 @@ constexpr double own_gate_after_warp_hit = 0.005;
 constexpr std::int32_t radar_clear_index = 13;
 
 wstring_t player_death_line(const death_record_t& record) {
-  bt_message_t message{battle_text(0, player_death_text), 0};
+  bt_message_t message{battle_text(death_line_category, player_death_text), 0};
   message.colored_categorized_text(record.kind, bt_colour_party_unit);
   return wstring_t(message.text.c_str(), static_cast<int>(message.text.size()));
 }

@@ -15,8 +15,9 @@ namespace tovrane::battle::act {
 
 namespace {
 
-// Battle texts (category 0) of the death lines.
-constexpr std::int32_t death_text_category = 0;
+// The death lines are log messages (category 2), beside the turn end's fall lines: the interface
+// texts (category 0) use these ids for the camp's labels.
+constexpr std::int32_t death_text_category = 2;
 constexpr std::int32_t felled_text = 112;
 constexpr std::int32_t felled_by_text = 249;
 constexpr std::int32_t destroyed_text = 111;

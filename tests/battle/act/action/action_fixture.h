@@ -117,18 +117,23 @@ class ActionTest : public orders_fixture::OrdersTest {
   void WriteTexts() const {
     test_support::TaggedDocument text = test_support::TaggedDocument::Object();
     text.Key("0").OpenObject();
-    text.Key("110").String("<unit> has fallen.");
-    text.Key("111").String("<unit> was destroyed.");
-    text.Key("112").String("<unit> was defeated.");
-    text.Key("146").String("<unit> broke apart.");
-    text.Key("249").String("<unit> fell to <str>.");
     text.Key("316").String("sd316");
+    // Interface texts of the same ids as the death lines, which must not be read for them.
+    text.Key("110").String("Label 110");
+    text.Key("112").String("Label 112");
     text.Close();
     text.Key("1").OpenObject();
     text.Key(std::to_string(kUserKind)).String("Lancer");
     text.Key(std::to_string(kSubjectKind)).String("Walker");
     text.Key(std::to_string(kFriendKind)).String("Ally");
     text.Key(std::to_string(kSoundingKind)).String("Bell");
+    text.Close();
+    text.Key("2").OpenObject();
+    text.Key("110").String("<unit> has fallen.");
+    text.Key("111").String("<unit> was destroyed.");
+    text.Key("112").String("<unit> was defeated.");
+    text.Key("146").String("<unit> broke apart.");
+    text.Key("249").String("<unit> fell to <str>.");
     text.Close();
     WriteLoose("data/btText.dat", text.Bytes());
   }

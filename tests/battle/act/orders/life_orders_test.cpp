@@ -12,6 +12,7 @@
 #include "battle/act/orders/death_staging.h"
 #include "battle/act/orders/orders_fixture.h"
 #include "battle/act/timing.h"
+#include "battle/system/battle_queue.h"
 #include "battle/presentation/actor/actor.h"
 
 namespace life_orders_test {
@@ -35,13 +36,12 @@ class LifeOrders : public OrdersTest {
     return order;
   }
   std::deque<tovrane::battle::battle_queue_t::entry_t>& Queue() { return rig_->queue.entries; }
-  // The battle main's part: the first queued hook runs and is done.
+  // The battle main's part: the queued hook runs and is done.
   void RunHook() {
     ASSERT_FALSE(Queue().empty());
-    const auto entry = Queue().front();
-    Queue().pop_front();
-    if (entry.first) entry.first();
-    --rig_->queue.count;
+    tovrane::battle::run_queued_entries(rig_->queue);
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(rig_->queue.count, 0);
   }
   // Steps until the figure has begun to fade out (at most `limit` seconds); the clock then, or -1.
   double FadeStart(const std::shared_ptr<ui::actor_t>& actor, double limit = 4.0) {
