@@ -132,7 +132,10 @@ void make_main(system_t& system) {
   after_caption->push(Interface::make_cockpit_callback(facade, [radar](Interface::cockpit_t& cockpit) {
     cockpit.rebuild_radar(radar);
   }));
-  facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); });
+  // The waiting creator keeps the scene alive until the running battle does: a drawn battle with
+  // an empty life list would hand the screen back to the story during the caption.
+  system.life_list().entries.push_back(
+      facade.wait_drive([&system, weak = system.weak_from_this()] { create_running_battle(system, weak); }));
   save_pending() = true;
 }
 
