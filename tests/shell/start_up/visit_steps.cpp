@@ -1,0 +1,127 @@
+// The steps that leave the dungeon visit (see the header).
+#include "shell/start_up/visit_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "battle/hud/boxes.h"
+#include "battle/logic/effect/helpers/relocation.h"
+#include "battle/script/battle_commands.h"
+#include "battle/system/main.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/unit.h"
+#include "battle/visit/visit.h"
+#include "device/d3d/shell_globals.h"
+#include "platform/input/keyboard.h"
+
+namespace story_test {
+namespace {
+
+namespace battle = tovrane::battle;
+
+// SDL scan codes: Space, the default key configuration's wait key, and Left Ctrl, which runs the
+// battle fast while held (and, with the wait key, attacks: it is let go first).
+constexpr int kWaitKeyScancode = 44, kFastScancode = 224;
+// The latest result of a battle that ended without a winner or an exit.
+constexpr double kEndedResult = 2;
+
+void VisitKey(const int scancode, const bool down) {
+  platform::test::PushKeyEvent(tovrane::ShellGlobals().MainWindow, scancode, down);
+}
+
+std::shared_ptr<battle::main_t> RunningVisit() {
+  battle::system_t* const system = battle::visit::battle_system();
+  return system != nullptr ? system->main.lock() : nullptr;
+}
+
+// The question the running battle waits on, or null.
+std::shared_ptr<tovrane::Interface::query_msgbox_t> OpenQuestion() {
+  const std::shared_ptr<battle::main_t> main = RunningVisit();
+  if (!main) return nullptr;
+  for (const std::weak_ptr<void const>& watched : main->watch_list) {
+    // The battle's questions are the HUD's query boxes (exit_questions.cpp).
+    if (const std::shared_ptr<void const> held = watched.lock())
+      return std::const_pointer_cast<tovrane::Interface::query_msgbox_t>(
+          std::static_pointer_cast<const tovrane::Interface::query_msgbox_t>(held));
+  }
+  return nullptr;
+}
+
+std::u16string FloorBuilt(const int floor) {
+  return u"dungeon: floor " + std::u16string(1, static_cast<char16_t>(u'0' + floor)) + u" ";
+}
+
+// Once floor `floor` is built its caption runs fast, until the battle waits for the player.
+void PassTheCaption(std::vector<PlayStep>& steps, const int floor,
+                    const std::function<bool(const std::u16string&)>& logged) {
+  steps.push_back({[logged, built = FloorBuilt(floor)] { return logged(built); },
+                   [] { VisitKey(kFastScancode, true); }});
+  steps.push_back({VisitWaits, [] { VisitKey(kFastScancode, false); }});
+}
+
+bool AreaHolds(const tovrane::h_rect_t<int>& area, const tovrane::horizontal_t<int> cell) {
+  return cell.x >= area.left && cell.x < area.right && cell.y >= area.top && cell.y < area.bottom;
+}
+
+}  // namespace
+
+bool VisitWaits() {
+  const std::shared_ptr<battle::main_t> main = RunningVisit();
+  return main && main->input_open && !main->phase_step_needed();
+}
+
+void LeaveTheFloor(std::vector<PlayStep>& steps, const int floor,
+                   const std::function<bool(const std::u16string&)>& logged) {
+  const auto exit = std::make_shared<tovrane::horizontal_t<int>>();
+  PassTheCaption(steps, floor, logged);
+  steps.push_back({VisitWaits, [exit] {
+                     battle::system_t& system = *battle::visit::battle_system();
+                     const battle::floor_exit_t found = system.find_floor_exit();
+                     ASSERT_NE(found.trap, nullptr) << "the floor has its exit";
+                     *exit = battle::logic::area_origin(*found.trap);
+                     const std::shared_ptr<battle::unit::unit_t> player = system.player();
+                     ASSERT_NE(player, nullptr);
+                     // The hook: the player stands on the exit, as if it had walked there. The
+                     // battle looks underfoot once the next turn has passed.
+                     battle::logic::move_area_to(*player, *exit);
+                     VisitKey(kWaitKeyScancode, true);
+                   }});
+  // The turn on the exit opens its question.
+  steps.push_back({[] { return OpenQuestion() != nullptr; }, [exit] {
+                     VisitKey(kWaitKeyScancode, false);
+                     const std::shared_ptr<battle::unit::unit_t> player = battle::visit::battle_system()->player();
+                     ASSERT_NE(player, nullptr);
+                     EXPECT_TRUE(AreaHolds(player->area(), *exit)) << "the question comes on the exit";
+                   }});
+  // Answered yes as the box's decide closes it (in the whole program neither its Y shortcut nor a
+  // decide reaches the battle's question box yet).
+  steps.push_back({After(5), [] {
+                     const std::shared_ptr<tovrane::Interface::query_msgbox_t> question = OpenQuestion();
+                     ASSERT_NE(question, nullptr);
+                     question->yes = true;
+                     question->suicide();
+                   }});
+}
+
+void LeaveTheVisit(std::vector<PlayStep>& steps, const std::function<bool(const std::u16string&)>& logged) {
+  for (int floor = 1; floor <= kVisitFloors; ++floor) LeaveTheFloor(steps, floor, logged);
+  steps.push_back({[logged] { return logged(u"dungeon: visit ends (last floor left)"); }, [] {}});
+}
+
+void EndTheVisitAtOnce(std::vector<PlayStep>& steps, const std::function<bool(const std::u16string&)>& logged) {
+  PassTheCaption(steps, 1, logged);
+  steps.push_back({[] { return true; }, [] {
+                     battle::system_t* const system = battle::visit::battle_system();
+                     ASSERT_NE(system, nullptr);
+                     ASSERT_NE(system->lists, nullptr);
+                     btl_cmd_set_latest_result(kEndedResult);
+                     system->lists->end_battle();
+                   }});
+  steps.push_back({[logged] { return logged(u"dungeon: visit ends (result 2)"); }, [] {}});
+}
+
+}  // namespace story_test
