@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "battle/hud/boxes.h"
 #include "battle/logic/effect/helpers/relocation.h"
 #include "battle/script/battle_commands.h"
 #include "battle/system/main.h"
@@ -23,9 +22,9 @@ namespace {
 
 namespace battle = tovrane::battle;
 
-// SDL scan codes: Space, the default key configuration's wait key, and Left Ctrl, which runs the
-// battle fast while held (and, with the wait key, attacks: it is let go first).
-constexpr int kWaitKeyScancode = 44, kFastScancode = 224;
+// SDL scan codes: Space, the default key configuration's wait key; Left Ctrl, which runs the
+// battle fast while held (and, with the wait key, attacks: it is let go first); and Y.
+constexpr int kWaitKeyScancode = 44, kFastScancode = 224, kYScancode = 28;
 // The latest result of a battle that ended without a winner or an exit.
 constexpr double kEndedResult = 2;
 
@@ -38,17 +37,14 @@ std::shared_ptr<battle::main_t> RunningVisit() {
   return system != nullptr ? system->main.lock() : nullptr;
 }
 
-// The question the running battle waits on, or null.
-std::shared_ptr<tovrane::Interface::query_msgbox_t> OpenQuestion() {
+// The running battle waits on a question (the exit's: exit_questions.cpp).
+bool QuestionOpen() {
   const std::shared_ptr<battle::main_t> main = RunningVisit();
-  if (!main) return nullptr;
+  if (!main) return false;
   for (const std::weak_ptr<void const>& watched : main->watch_list) {
-    // The battle's questions are the HUD's query boxes (exit_questions.cpp).
-    if (const std::shared_ptr<void const> held = watched.lock())
-      return std::const_pointer_cast<tovrane::Interface::query_msgbox_t>(
-          std::static_pointer_cast<const tovrane::Interface::query_msgbox_t>(held));
+    if (!watched.expired()) return true;
   }
-  return nullptr;
+  return false;
 }
 
 std::u16string FloorBuilt(const int floor) {
@@ -91,19 +87,17 @@ void LeaveTheFloor(std::vector<PlayStep>& steps, const int floor,
                      VisitKey(kWaitKeyScancode, true);
                    }});
   // The turn on the exit opens its question.
-  steps.push_back({[] { return OpenQuestion() != nullptr; }, [exit] {
+  steps.push_back({QuestionOpen, [exit] {
                      VisitKey(kWaitKeyScancode, false);
                      const std::shared_ptr<battle::unit::unit_t> player = battle::visit::battle_system()->player();
                      ASSERT_NE(player, nullptr);
                      EXPECT_TRUE(AreaHolds(player->area(), *exit)) << "the question comes on the exit";
                    }});
-  // Answered yes as the box's decide closes it (in the whole program neither its Y shortcut nor a
-  // decide reaches the battle's question box yet).
+  // Y says yes.
   steps.push_back({After(5), [] {
-                     const std::shared_ptr<tovrane::Interface::query_msgbox_t> question = OpenQuestion();
-                     ASSERT_NE(question, nullptr);
-                     question->yes = true;
-                     question->suicide();
+                     ASSERT_TRUE(QuestionOpen());
+                     VisitKey(kYScancode, true);
+                     VisitKey(kYScancode, false);
                    }});
 }
 

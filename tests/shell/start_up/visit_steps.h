@@ -1,6 +1,6 @@
 // Steps that take the program tests' story through the shipped dungeon visit
 // (data/script/dungeon.scb): out by the floors' exits (on each floor the player is put on the exit,
-// the one test hook, passes a turn there with the wait key and says yes to the exit's question),
+// the one test hook, passes a turn there with the wait key and answers the exit's question with Y),
 // or ended at once on the first floor. Each floor's caption runs fast with Ctrl held.
 #pragma once
 
@@ -24,7 +24,7 @@ inline constexpr int kVisitFloors = 3;
 void LeaveTheVisit(std::vector<PlayStep>& steps, const std::function<bool(const std::u16string&)>& logged);
 
 // One floor of that (1 to kVisitFloors): once floor `floor` waits for the player, the player
-// stands on its exit, waits a turn and says yes to the question.
+// stands on its exit, waits a turn and answers the question with Y.
 void LeaveTheFloor(std::vector<PlayStep>& steps, int floor, const std::function<bool(const std::u16string&)>& logged);
 
 // Appends the steps that end the visit on its first floor once it waits for the player: the
