@@ -126,6 +126,14 @@ class DungeonScript : public unit_test::UnitTest {
     lua_pop(state, 1);
     return visible;
   }
+  // The resources the floors' battles kept alive for their successors were let go.
+  static bool BackupReleased() {
+    lua_State* const state = tovrane::script::GetScriptState();
+    lua_getglobal(state, "btl_backuped_resource");
+    const bool released = lua_isnil(state, -1);
+    lua_pop(state, 1);
+    return released;
+  }
   static std::int32_t Serial() { return data::get_signed(battle::floor_serial_variable); }
   static void Result(std::int32_t result) { data::lazy_change(data::game_tables().latest_result).result = result; }
 };
@@ -160,9 +168,10 @@ TEST_F(DungeonScript, TheExitsLeadThroughTheFloorsAndTheLastOneEndsTheVisit) {
   const Step last = Loop("dungeon");
   EXPECT_FALSE(last.waits);
   EXPECT_EQ(last.kind, "e");
-  EXPECT_EQ(last.script, "start");
+  EXPECT_EQ(last.script, "quay");
   EXPECT_EQ(last.label, "ending");
   EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr) << "released";
+  EXPECT_TRUE(BackupReleased());
   EXPECT_NE(Log().find(u"dungeon: visit ends (last floor left)"), std::u16string::npos);
 }
 
@@ -174,7 +183,9 @@ TEST_F(DungeonScript, ALostOrEndedFightEndsTheVisitOnItsFloor) {
     Result(result);
     const Step end = Loop("dungeon");
     EXPECT_FALSE(end.waits) << result;
+    EXPECT_EQ(end.script, "quay");
     EXPECT_EQ(end.label, "ending");
+    EXPECT_TRUE(BackupReleased());
     EXPECT_EQ(Serial(), 1001);
     EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr);
   }
@@ -186,7 +197,7 @@ TEST_F(DungeonScript, AFloorWithoutAPlayerEndsTheVisitAfter300FramesWithALogLine
   for (int frame = 1; frame < 300; ++frame) ASSERT_TRUE(Loop("dungeon").waits) << frame;
   const Step end = Loop("dungeon");
   EXPECT_FALSE(end.waits);
-  EXPECT_EQ(end.script, "start");
+  EXPECT_EQ(end.script, "quay");
   EXPECT_EQ(end.label, "ending");
   EXPECT_NE(Log().find(u"dungeon: the floor has no player; no result after 300 frames"), std::u16string::npos);
   EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr);

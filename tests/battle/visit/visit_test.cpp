@@ -153,6 +153,31 @@ TEST_F(DungeonVisit, InitializeLeavesAPausedProcessThatRunStartsOnce) {
   EXPECT_EQ(visit::battle_system()->step_owner, nullptr);
 }
 
+// A drawn battle lives through its caption (its life list holds the waiting creator of the
+// running battle, then the running battle) and hands the screen back once the running battle ends.
+TEST_F(DungeonVisit, ADrawnBattleLivesThroughItsCaptionAndStopsWhenItsRunningBattleEnds) {
+  ASSERT_TRUE(visit::initialize(false, true));
+  battle::system_t* const system = visit::battle_system();
+  ASSERT_NE(system, nullptr);
+  AddPlayer(*system);
+  ASSERT_TRUE(visit::run());
+  visit::set_battle_visible(true);
+  tovrane::CProcess* const process = BattleProcess();
+  for (double shown = 0.0; shown < 4.0; shown += 0.25) {
+    process->advance(0.25);
+    EXPECT_EQ(process->draw(), 1) << shown;
+    ASSERT_EQ(process->alive, 1) << shown;
+  }
+  std::shared_ptr<battle::main_t> running = system->main.lock();
+  ASSERT_NE(running, nullptr);
+  running->end();
+  running.reset();
+  process->advance(0.25);
+  process->draw();
+  EXPECT_EQ(process->alive, 0) << "stopped until the next run";
+  EXPECT_TRUE(system->main.expired());
+}
+
 TEST_F(DungeonVisit, TheOldBattlesTexturesStayKeptUntilTheRelease) {
   ASSERT_TRUE(visit::initialize(false, true));
   EXPECT_EQ(GlobalType("btl_backuped_resource"), "nil");

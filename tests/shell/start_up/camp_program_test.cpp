@@ -1,14 +1,15 @@
 // The camp in the shipped story, in the whole program (on the built data at 1280 x 720, its clock
 // moved 1/60 s a frame): entered at the quay's "camp", the script gives the party its provisions
 // and opens the camp with its command menu over the moving quay; Escape closes it, the quay reads
-// the result it left, and after Mirelle's farewell page the story goes on to the ending's staff
-// roll. The cutlass put on in the belongings stays worn through a save and a load made with the
-// system menu on the farewell page. After the camp the quay fills the purse and opens its shop:
-// a herb bought with the money's preview and sold back again, and the shop's result read by the
-// quay. Its storage follows: herbs entrusted with the keys and the pad and withdrawn with the
-// mouse, the whole stack while Control is held. Last comes its barn, where the gull that joins
-// the party there gets youkon from the pool raised with the keys, the pad and the mouse, and its
-// build-up, youriki and record lists are walked with the keys alone and with the mouse alone.
+// the result it left, and after the dungeon visit (ended at once on its first floor) and
+// Mirelle's farewell page the story goes on to the ending's staff roll. The cutlass put on in the
+// belongings stays worn through a save and a load made with the system menu on the farewell page.
+// After the camp the quay fills the purse and opens its shop: a herb bought with the money's
+// preview and sold back again, and the shop's result read by the quay. Its storage follows: herbs
+// entrusted with the keys and the pad and withdrawn with the mouse, the whole stack while Control
+// is held. Last comes its barn, where the gull that joins the party there gets youkon from the
+// pool raised with the keys, the pad and the mouse, and its build-up, youriki and record lists are
+// walked with the keys alone and with the mouse alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,6 +57,7 @@
 #include "support/golden_picture.h"
 #include "platform/kernel/strings.h"
 #include "shell/shell_fixture.h"
+#include "shell/start_up/visit_steps.h"
 #include "shell/story_player.h"
 
 namespace camp_program_test {
@@ -76,6 +78,9 @@ class CampProgram : public ShellTest {
     const std::size_t count = steps.size();
     const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
     EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
+  }
+  std::function<bool(const std::u16string&)> LogReader() const {
+    return [this](const std::u16string& text) { return Logged(text); };
   }
 };
 using story_test::PageShown;
@@ -370,6 +375,7 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
   PlayFromTheCamp(std::move(steps));
@@ -414,6 +420,7 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  story_test::EndTheVisitAtOnce(steps, LogReader());
   // The farewell page: saved into slot 1 with the system menu.
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {}});
   steps.push_back({After(10), [] { Press(kF6Scancode); }});
@@ -517,6 +524,7 @@ TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
                    }});
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
   PlayFromTheCamp(std::move(steps));
@@ -595,6 +603,7 @@ TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStac
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: storage result 0"); }, [] {}});
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[this] { return Logged(u"start: ending"); }, [] {}});
   PlayFromTheCamp(std::move(steps));
@@ -692,6 +701,7 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
                      }});
   }
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
+  story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      EXPECT_EQ(GullYoukon(), (std::array<std::int32_t, 4>{0, 10, 5, 5}));
                      Press(kEnterScancode);
@@ -752,12 +762,14 @@ void ReachTheBarn(std::vector<PlayStep>& steps, const std::function<bool(const c
   steps.push_back({BarnOpen, [] { EXPECT_TRUE(tovrane::data::valet_exists(kGull)); }});
 }
 
-// Escape closes the barn; the quay reads its result, and the story ends after the farewell.
+// Escape closes the barn; the quay reads its result, and the story ends after the dungeon visit and
+// the farewell.
 void LeaveTheBarn(std::vector<PlayStep>& steps, const std::function<bool(const char16_t*)>& logged) {
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[logged] { return logged(u"quay: barn result 0"); }, [] {
                      EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr);
                    }});
+  story_test::EndTheVisitAtOnce(steps, [logged](const std::u16string& line) { return logged(line.c_str()); });
   steps.push_back({[logged] { return logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
   steps.push_back({[logged] { return logged(u"start: ending"); }, [] {}});
 }

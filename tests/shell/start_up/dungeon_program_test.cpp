@@ -3,13 +3,17 @@
 // is generated from the shipped tables and populated (the player, its enemies, an item, a trap
 // and the stairs); the player waits three turns with the wait key and the turn log hands over a
 // line for each acknowledged turn. A second run of the same seed and inputs gives the same turn
-// lines and the same act orders.
+// lines and the same act orders. The whole story from the title goes through the visit: the
+// quay hands over to it after its camp and facilities, its floors are left by their exits, and
+// the farewell and the staff roll follow it before the title comes back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "app/process/process.h"
 #include "battle/system/system.h"
@@ -18,9 +22,14 @@
 #include "battle/unit/unit.h"
 #include "battle/visit/visit.h"
 #include "data/state/tables/value_stores.h"
+#include "frontend/staff_roll/staff_process.h"
 #include "platform/kernel/strings.h"
+#include "platform/windows/messages.h"
+#include "platform/windows/windows.h"
+#include "script/engine/script_engine.h"
 #include "shell/shell_fixture.h"
 #include "shell/dungeon_visit.h"
+#include "shell/start_up/visit_steps.h"
 #include "shell/story_player.h"
 #include "support/golden_text.h"
 
@@ -29,12 +38,15 @@ namespace {
 
 namespace battle = tovrane::battle;
 using shell_test::ShellTest;
+using story_test::After;
+using story_test::PageShown;
 using story_test::PlayStep;
 
 // The content's units (data/battle/btUnit.json).
 constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0x01000010, kPlayer = 10;
 
 using dungeon_visit::HoldSpace;
+using dungeon_visit::Key;
 using dungeon_visit::Waiting;
 
 // The floor's population by kind.
@@ -156,6 +168,109 @@ TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
   EXPECT_NE(first.orders.find("turnend_t"), std::string::npos) << "every turn closes with its order";
   EXPECT_EQ(first.orders, second.orders);
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns.txt"));
+}
+
+// SDL scan code of the story's Return key.
+constexpr int kEnterScancode = 40;
+using dungeon_visit::kEscapeScancode;
+
+void Press(const int scancode) {
+  Key(scancode, true);
+  Key(scancode, false);
+}
+
+// The quay's left lantern, where the pointer clicks it.
+void ClickTheLeftLantern() {
+  const HWND window = tovrane::ShellGlobals().MainWindow;
+  constexpr int x = 400, y = 378;
+  platform::test::PushMouseMotion(window, x, y, 0, 0);
+  platform::test::PushMouseButton(window, 1, true, x, y);
+  platform::test::PushMouseButton(window, 1, false, x, y);
+}
+
+// The Lua global the floors' battles keep their resources in for their successors is nil.
+bool BackupReleased() {
+  lua_State* const state = tovrane::script::GetScriptState();
+  if (state == nullptr) return false;
+  lua_getglobal(state, "btl_backuped_resource");
+  const bool released = lua_isnil(state, -1);
+  lua_pop(state, 1);
+  return released;
+}
+
+TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) {
+  StoreDword(u"StaffSkip", 1);
+  const auto logged = [this](const std::u16string& text) { return Logged(text); };
+  std::vector<PlayStep> steps;
+  // The title: Down then Return starts a new game; the harbour's pages and the choice follow.
+  steps.push_back({[this] { return Logged(u"title: shown"); },
+                   [] { platform::test::PushMouseMotion(tovrane::ShellGlobals().MainWindow, 0, 0, 0, 0); }});
+  steps.push_back({After(2), [] {
+                     PostMessageW(tovrane::ShellGlobals().MainWindow, WM_KEYDOWN, VK_DOWN, 0);
+                     PostMessageW(tovrane::ShellGlobals().MainWindow, WM_KEYUP, VK_DOWN, 0);
+                   }});
+  steps.push_back({After(2), [] {
+                     PostMessageW(tovrane::ShellGlobals().MainWindow, WM_KEYDOWN, VK_RETURN, 0);
+                     PostMessageW(tovrane::ShellGlobals().MainWindow, WM_KEYUP, VK_RETURN, 0);
+                   }});
+  steps.push_back({[] { return PageShown(1); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return PageShown(2); }, [] { Press(kEnterScancode); }});
+  steps.push_back({story_test::ChoiceOpen, [] {}});
+  steps.push_back({After(5), [] { Press(kEnterScancode); }});
+  steps.push_back({[] { return PageShown(3); }, [] { Press(kEnterScancode); }});
+  // The quay: Mirelle, the lamps, the lanterns (the left one clicked) and the answer.
+  steps.push_back({[this] { return Logged(u"quay: mirelle") && PageShown(1); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: lamps") && PageShown(2); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"quay: links"); }, [] {}});
+  steps.push_back({After(5), ClickTheLeftLantern});
+  steps.push_back({[] { return PageShown(3); }, [] { Press(kEnterScancode); }});
+  // The camp and the facilities, each closed with Escape.
+  for (const char16_t* opened :
+       {u"quay: camp opened", u"quay: shop opened", u"quay: storage opened", u"quay: barn opened"}) {
+    steps.push_back({[this, opened] { return Logged(opened); }, [] {}});
+    steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  }
+  // The dungeon opens on its first floor once the last facility has closed.
+  steps.push_back({[this] { return Logged(u"quay: off to the dungeon"); }, [this] {
+                     EXPECT_TRUE(Logged(u"quay: barn result 0"));
+                     EXPECT_FALSE(Logged(u"quay: farewell")) << "the farewell waits for the visit";
+                   }});
+  // Each floor in turn, left by its exit; the last exit ends the visit.
+  for (int floor = 1; floor <= story_test::kVisitFloors; ++floor) {
+    const std::u16string built = u"dungeon: floor " + std::u16string(1, static_cast<char16_t>(u'0' + floor)) + u" ";
+    steps.push_back({[this, built] { return Logged(built); }, [floor] {
+                       battle::system_t* const system = battle::visit::battle_system();
+                       ASSERT_NE(system, nullptr);
+                       EXPECT_EQ(system->floor_mode.serial, 1000 + floor);
+                       EXPECT_TRUE(tovrane::IsTopProcess("Battle"));
+                     }});
+    story_test::LeaveTheFloor(steps, floor, logged);
+  }
+  // Back on the quay: the battle is released with the resources its floors kept.
+  steps.push_back({[this] { return Logged(u"quay: back from the dungeon"); }, [this] {
+                     EXPECT_TRUE(Logged(u"dungeon: visit ends (last floor left)"));
+                     EXPECT_EQ(tovrane::FindProcess("Battle"), nullptr);
+                     EXPECT_EQ(battle::visit::battle_system(), nullptr);
+                     EXPECT_TRUE(BackupReleased());
+                   }});
+  // The farewell, then the staff roll (run fast with Ctrl, which the setting allows) and the title.
+  steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
+  steps.push_back({[this] { return Logged(u"start: ending"); }, [] { Key(kLeftControlScancode, true); }});
+  steps.push_back({After(2), [] { EXPECT_TRUE(tovrane::IsTopProcess(tovrane::frontend::kStaffProcessName)); }});
+  steps.push_back({[this] { return CountLogged(u"title: shown") == 2; }, [this] {
+                     Key(kLeftControlScancode, false);
+                     EXPECT_TRUE(Logged(u"start: staff roll over"));
+                     EXPECT_TRUE(Logged(u"start: entered at restart"));
+                     EXPECT_TRUE(BackupReleased());
+                   }});
+  steps.push_back({After(5), [] { EXPECT_TRUE(tovrane::IsTopProcess("Title")); }});
+  const std::size_t count = steps.size();
+  story_test::PlayOptions options;
+  options.enter.clear();
+  const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
+  EXPECT_EQ(result.steps_taken, count) << "stopped after " << result.frames << " frames\n"
+                                       << platform::Utf16ToUtf8(log_.Text());
+  EXPECT_EQ(result.exit_code, 0);
 }
 
 }  // namespace

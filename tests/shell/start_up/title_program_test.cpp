@@ -23,6 +23,7 @@
 #include "script/message/message_window.h"
 #include "script/scene/objects/object_list.h"
 #include "shell/shell_fixture.h"
+#include "shell/start_up/visit_steps.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"
 
@@ -153,9 +154,9 @@ TEST_F(TitleProgram, TheGalleryShowsAPictureOnceTheStoryShowedIt) {
 
 // The story from New game to its last page, through Mirelle on the quay with her face by her words,
 // the quay's flickering lamps, the quay where a click chooses the left lantern, the camp closed
-// with Escape and the quay's shop, storage and barn after it, Mirelle's farewell page, its staff roll
-// (run fast with Ctrl, which the setting allows), and back on the title through the start
-// script's restart.
+// with Escape and the quay's shop, storage and barn after it, the dungeon visit (ended at once),
+// Mirelle's farewell page, its staff roll (run fast with Ctrl, which the setting allows), and back
+// on the title through the start script's restart.
 TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   StoreDword(u"StaffSkip", 1);
   std::vector<PlayStep> steps;
@@ -189,6 +190,7 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: barn opened"); }, [] {}});
   steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
+  story_test::EndTheVisitAtOnce(steps, [this](const std::u16string& text) { return Logged(text); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      PressTitleKey(kTitleEnterScancode);
                    }});
