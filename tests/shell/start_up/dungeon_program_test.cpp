@@ -47,6 +47,7 @@ constexpr std::int32_t kNewt = 110, kBat = 111, kSnare = 0x01000001, kStairs = 0
 
 using dungeon_visit::HoldSpace;
 using dungeon_visit::Key;
+using dungeon_visit::kLeftControlScancode;
 using dungeon_visit::Waiting;
 
 // The floor's population by kind.
