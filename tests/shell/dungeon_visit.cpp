@@ -1,5 +1,7 @@
 #include "shell/dungeon_visit.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "data/state/tables/value_stores.h"
 #include "device/d3d/shell_globals.h"
 #include "platform/input/keyboard.h"
+#include "platform/kernel/strings.h"
 
 namespace dungeon_visit {
 
@@ -91,6 +94,12 @@ story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> step
   options.frame_limit = frame_limit;
   SetNewGameSeed();
   return story_test::PlayStory(std::move(steps), options);
+}
+
+void VisitTest::PlayTheVisit(std::vector<story_test::PlayStep> steps) {
+  const std::size_t count = steps.size();
+  const story_test::PlayResult result = PlayFromTheDungeon(std::move(steps));
+  EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
 }
 
 VisitRecord::VisitRecord() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 
 namespace dungeon_visit {
@@ -52,6 +53,13 @@ void SetNewGameSeed();
 
 // Plays `steps` from the visit script's "dungeon" with the new game's floor seed set.
 story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, int frame_limit = 6000);
+
+// A program test of the visit.
+class VisitTest : public shell_test::ShellTest {
+ protected:
+  // Plays `steps` as `PlayFromTheDungeon` does and expects every one taken.
+  void PlayTheVisit(std::vector<story_test::PlayStep> steps);
+};
 
 // While it lives: the turn lines and the dumps of the act orders the battle plays, one text each.
 class VisitRecord {

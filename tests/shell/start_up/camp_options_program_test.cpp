@@ -24,6 +24,7 @@
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
+#include "shell/camp_menus.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"
@@ -31,6 +32,7 @@
 namespace shell_test::camp_options {
 namespace {
 
+using camp_menus::NewestMenu;
 using story_test::After;
 using story_test::PlayStep;
 
@@ -48,31 +50,23 @@ void Press(const int scancode) {
 }
 
 template <class Menu>
-std::shared_ptr<Menu> Newest() {
-  auto& stack = tovrane::camp::active_menu_stack();
-  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry) {
-    if (auto menu = std::dynamic_pointer_cast<Menu>(entry->lock()); menu && menu->widget) return menu;
-  }
-  return nullptr;
-}
-template <class Menu>
 std::function<bool()> Open() {
-  return [] { return Newest<Menu>() != nullptr; };
+  return [] { return NewestMenu<Menu>() != nullptr; };
 }
 template <class Menu>
 std::function<bool()> Gone() {
-  return [] { return Newest<Menu>() == nullptr; };
+  return [] { return NewestMenu<Menu>() == nullptr; };
 }
 
 // The keyboard's key list, or the device list before it.
 bool KeysOrDevices() {
-  return Newest<tovrane::camp::kc_targets_menu_t>() != nullptr || Newest<tovrane::camp::key_config_menu_t>() != nullptr;
+  return NewestMenu<tovrane::camp::kc_targets_menu_t>() != nullptr || NewestMenu<tovrane::camp::key_config_menu_t>() != nullptr;
 }
 
 // The centre of a row of the newest menu of the kind ({-1, -1} without one).
 template <class Menu>
 POINT RowCentre(const int row) {
-  const std::shared_ptr<Menu> menu = Newest<Menu>();
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
   if (!menu) return POINT{-1, -1};
   const menu2::rect_f r = menu->widget->control().GetCellRect({0, row});
   return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
@@ -96,7 +90,7 @@ void ClickRow(std::vector<PlayStep>& steps, const int row) {
 // A right click (the menus' cancel) over the newest menu of the kind.
 template <class Menu>
 void RightClick() {
-  const std::shared_ptr<Menu> menu = Newest<Menu>();
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
   ASSERT_NE(menu, nullptr);
   const menu2::rect_f r = menu->widget->control().GetCellRect({0, 0});
   const int x = static_cast<int>((r.left + r.right) / 2), y = static_cast<int>((r.top + r.bottom) / 2);
@@ -129,7 +123,7 @@ class CampOptionsProgram : public ShellTest {
     steps.push_back({After(10), back});
     steps.push_back({Gone<tovrane::camp::kc_targets_menu_t>(), [] {}});
     steps.push_back({After(10), [back] {
-                       if (Newest<tovrane::camp::key_config_menu_t>()) back();
+                       if (NewestMenu<tovrane::camp::key_config_menu_t>()) back();
                      }});
     steps.push_back({Gone<tovrane::camp::key_config_menu_t>(), [] {}});
     steps.push_back({After(10), back});
@@ -185,7 +179,7 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByKeys) {
   // With a game pad in use the device list comes first.
   steps.push_back({KeysOrDevices, [] {}});
   steps.push_back({After(20), [] {
-                     if (Newest<tovrane::camp::key_config_menu_t>()) {
+                     if (NewestMenu<tovrane::camp::key_config_menu_t>()) {
                        ExpectScreen("program_camp_key_devices.png");
                        Press(kEnter);
                      }
@@ -220,7 +214,7 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByMouse) {
   ClickRow<tovrane::camp::config_menu_t>(steps, 0);
   steps.push_back({KeysOrDevices, [] {}});
   steps.push_back({After(20), [] {
-                     if (Newest<tovrane::camp::key_config_menu_t>()) ExpectScreen("program_camp_key_devices.png");
+                     if (NewestMenu<tovrane::camp::key_config_menu_t>()) ExpectScreen("program_camp_key_devices.png");
                    }});
   ClickRow<tovrane::camp::key_config_menu_t>(steps, 0);
   steps.push_back({Open<tovrane::camp::kc_targets_menu_t>(), [] {}});
@@ -230,11 +224,11 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByMouse) {
   steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture.png"); }});
   PressNewKey(steps);
   Finish(steps, [] {
-    if (auto targets = Newest<tovrane::camp::kc_targets_menu_t>()) {
+    if (auto targets = NewestMenu<tovrane::camp::kc_targets_menu_t>()) {
       RightClick<tovrane::camp::kc_targets_menu_t>();
-    } else if (auto devices = Newest<tovrane::camp::key_config_menu_t>()) {
+    } else if (auto devices = NewestMenu<tovrane::camp::key_config_menu_t>()) {
       RightClick<tovrane::camp::key_config_menu_t>();
-    } else if (auto options = Newest<tovrane::camp::config_menu_t>()) {
+    } else if (auto options = NewestMenu<tovrane::camp::config_menu_t>()) {
       RightClick<tovrane::camp::config_menu_t>();
     } else {
       RightClick<tovrane::camp::command_menu_t>();

@@ -56,6 +56,7 @@
 #include "platform/windows/cursor.h"
 #include "support/golden_picture.h"
 #include "platform/kernel/strings.h"
+#include "shell/camp_menus.h"
 #include "shell/shell_fixture.h"
 #include "shell/start_up/visit_steps.h"
 #include "shell/story_player.h"
@@ -63,6 +64,9 @@
 namespace camp_program_test {
 namespace {
 
+using camp_menus::CampMenuIs;
+using camp_menus::NewestMenu;
+using camp_menus::RowCentre;
 using shell_test::ShellTest;
 
 using story_test::After;
@@ -97,16 +101,6 @@ void Press(const int scancode) {
   const HWND window = tovrane::ShellGlobals().MainWindow;
   platform::test::PushKeyEvent(window, scancode, true);
   platform::test::PushKeyEvent(window, scancode, false);
-}
-
-// The newest live camp menu is a `Menu`.
-template <class Menu>
-bool CampMenuIs() {
-  const auto& stack = tovrane::camp::active_menu_stack();
-  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry)
-    if (const std::shared_ptr<tovrane::camp::menu_node_t> menu = entry->lock())
-      return dynamic_cast<Menu*>(menu.get()) != nullptr;
-  return false;
 }
 
 template <class Menu>
@@ -222,15 +216,6 @@ void PassTheBarn(std::vector<PlayStep>& steps, const std::function<bool()>& logg
   PassFacility(steps, BarnOpen, logged_result, [] { EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr); });
 }
 
-// The newest live camp menu of the kind with a widget, or null.
-template <class Menu>
-std::shared_ptr<Menu> NewestMenu() {
-  const auto& stack = tovrane::camp::active_menu_stack();
-  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry)
-    if (auto menu = std::dynamic_pointer_cast<Menu>(entry->lock()); menu && menu->widget) return menu;
-  return nullptr;
-}
-
 // The row of the herbs in the newest list, -1 when it has none.
 int HerbRow() {
   const std::shared_ptr<tovrane::camp::itemlike_menu_t> list = NewestMenu<tovrane::camp::itemlike_menu_t>();
@@ -250,15 +235,6 @@ int HerbRow() {
 int ListCursor() {
   const std::shared_ptr<tovrane::camp::itemlike_menu_t> list = NewestMenu<tovrane::camp::itemlike_menu_t>();
   return list ? list->widget->control().GetCursor().y : -1;
-}
-
-// The centre of a row of the newest menu of the kind ({-1, -1} without one).
-template <class Menu>
-POINT RowCentre(const int row) {
-  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
-  if (!menu || row < 0) return POINT{-1, -1};
-  const menu2::rect_f r = menu->widget->control().GetCellRect({0, row});
-  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
 }
 
 // The pointer moved onto a row, then the left button pressed and released there, a few frames

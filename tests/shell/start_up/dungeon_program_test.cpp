@@ -76,20 +76,11 @@ Population Count(battle::system_t& system) {
   return found;
 }
 
-class DungeonProgram : public ShellTest {
+class DungeonProgram : public dungeon_visit::VisitTest {
  protected:
   void TearDown() override {
     battle::test::set_turn_log_sink({});
     ShellTest::TearDown();
-  }
-  // Plays `steps` from the visit script's "dungeon" and expects every one taken.
-  void PlayTheVisit(std::vector<PlayStep> steps) {
-    story_test::PlayOptions options;
-    options.script = u"dungeon";
-    options.enter = "dungeon";
-    const std::size_t count = steps.size();
-    const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-    EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
   }
 };
 

@@ -38,6 +38,7 @@
 #include "platform/windows/cursor.h"
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
+#include "shell/camp_menus.h"
 #include "shell/shell_fixture.h"
 #include "shell/dungeon_visit.h"
 #include "shell/story_player.h"
@@ -53,6 +54,7 @@ namespace {
 
 namespace battle = tovrane::battle;
 using dungeon_visit::Waiting;
+using camp_menus::CampMenuIs;
 using shell_test::ShellTest;
 using story_test::After;
 using story_test::PlayStep;
@@ -97,16 +99,6 @@ bool FrontIs() {
 }
 
 bool NoMenu() { return !tovrane::frontend::toplevel_menu_open(); }
-
-// The camp's menu on top is a `Menu`.
-template <class Menu>
-bool CampMenuIs() {
-  const auto& stack = tovrane::camp::active_menu_stack();
-  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry)
-    if (const std::shared_ptr<tovrane::camp::menu_node_t> menu = entry->lock())
-      return dynamic_cast<Menu*>(menu.get()) != nullptr;
-  return false;
-}
 
 // The title's button under the pointer's point answers `result`.
 bool TitleButtonAnswers(const POINT at, const std::int32_t result) {

@@ -36,6 +36,8 @@
 #include "platform/input/keyboard.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
+#include "shell/dungeon_visit.h"
+#include "shell/camp_menus.h"
 #include "shell/shell_fixture.h"
 #include "shell/story_player.h"
 #include "support/golden_picture.h"
@@ -45,6 +47,8 @@ namespace {
 
 namespace battle = tovrane::battle;
 namespace camp = tovrane::camp;
+using camp_menus::NewestMenu;
+using camp_menus::RowCentre;
 using shell_test::ShellTest;
 using story_test::After;
 using story_test::PlayStep;
@@ -94,15 +98,6 @@ tovrane::data::shortcut_pair_t Slot(const std::int32_t slot) {
   return tovrane::data::unpack_shortcut(tovrane::data::shortcut_table()[static_cast<std::size_t>(slot)]);
 }
 
-// The newest live camp menu of the kind with a widget, or null.
-template <class Menu>
-std::shared_ptr<Menu> NewestMenu() {
-  const auto& stack = camp::active_menu_stack();
-  for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry)
-    if (auto menu = std::dynamic_pointer_cast<Menu>(entry->lock()); menu && menu->widget) return menu;
-  return nullptr;
-}
-
 // The newest live camp menu is a list made by `Plugin`.
 template <class Plugin>
 bool ListOf() {
@@ -120,15 +115,6 @@ template <class Menu>
 int MenuCursor() {
   const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
   return menu ? static_cast<int>(menu->widget->control().GetCursor().y) : -1;
-}
-
-// The centre of a row of the newest menu of the kind ({-1, -1} without one).
-template <class Menu>
-POINT RowCentre(const int row) {
-  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
-  if (!menu || row < 0) return POINT{-1, -1};
-  const menu2::rect_f r = menu->widget->control().GetCellRect({0, row});
-  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
 }
 
 // The row of the command menu that opens the skill list, -1 without one.
@@ -175,18 +161,7 @@ void ClickRow(std::vector<PlayStep>& steps, const int row) {
   steps.push_back({After(3), [at, window] { platform::test::PushMouseButton(window, 1, false, at->x, at->y); }});
 }
 
-class DungeonShortcutProgram : public ShellTest {
- protected:
-  // Plays `steps` from the visit script's "dungeon" and expects every one taken.
-  void PlayTheVisit(std::vector<PlayStep> steps) {
-    story_test::PlayOptions options;
-    options.script = u"dungeon";
-    options.enter = "dungeon";
-    const std::size_t count = steps.size();
-    const story_test::PlayResult result = story_test::PlayStory(std::move(steps), options);
-    EXPECT_EQ(result.steps_taken, count) << platform::Utf16ToUtf8(log_.Text());
-  }
-};
+using DungeonShortcutProgram = dungeon_visit::VisitTest;
 
 // Once the battle waits: the party carries herbs, `slot` names them and the player is hurt.
 struct Hurt {
