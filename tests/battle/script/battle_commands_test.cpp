@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "battle/support/battle_scripts.h"
 #include "battle/logic/support/ascii_floor.h"
 #include "battle/support/bridge_doubles.h"
 #include "battle/hud/operation_guide.h"
@@ -43,11 +44,7 @@ class BattleCommands : public unit_test::UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    tovrane::script::ShutdownScriptEngine();
-    battle::install_battle_script_functions();
-    tovrane::script::InitScriptEngine();
-    tovrane::script::test::ResetSaveState();
-    visit::save_pending() = false;
+    battle_test::StartBattleScripts();
     visit::debug_save() = 0;
     data::reset_latest_result();
     // Floors 10 and 20 of stage 0x25100001 (20 its boss floor), 30 of 0x25100002, 40 of 0x25000003.
@@ -55,13 +52,7 @@ class BattleCommands : public unit_test::UnitTest {
                                                          Floor(30, 0x25100002, 1), Floor(40, 0x25000003, 1)}));
   }
   void TearDown() override {
-    visit::release();
-    data::discard_battle_state();
-    data::discard_status_store();
-    data::clear_battle_backup_buffer();
-    for (std::uint32_t n = 0; n < 40; ++n) data::set_ivalue(n, 0);
-    tovrane::script::ShutdownScriptEngine();
-    tovrane::script::test::ClearBindingFamilies();
+    battle_test::StopBattleScripts();
     UnitTest::TearDown();
   }
 

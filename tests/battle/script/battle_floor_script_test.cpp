@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "battle/support/battle_scripts.h"
 #include "battle/script/battle_install.h"
 #include "battle/rogue/map_cell.h"
 #include "battle/stratum/floor.h"
@@ -45,11 +46,7 @@ class FloorScript : public unit_test::PartyTest {
  protected:
   void SetUp() override {
     PartyTest::SetUp();
-    tovrane::script::ShutdownScriptEngine();
-    battle::install_battle_script_functions();
-    tovrane::script::InitScriptEngine();
-    tovrane::script::test::ResetSaveState();
-    visit::save_pending() = false;
+    battle_test::StartBattleScripts();
     visit::debug_save() = 0;
     ForgetFieldRecords();
     // Every new battle system makes its units through the fixture's services.
@@ -77,15 +74,10 @@ class FloorScript : public unit_test::PartyTest {
                                                             .Set(24, 1.0f)}));
   }
   void TearDown() override {
-    visit::release();
     battle::test::set_stage_setup({});
     battle::test::set_construction_probe({});
+    battle_test::StopBattleScripts();
     ForgetFieldRecords();
-    data::discard_status_store();
-    data::clear_battle_backup_buffer();
-    for (std::uint32_t n = 0; n < 40; ++n) data::set_ivalue(n, 0);
-    tovrane::script::ShutdownScriptEngine();
-    tovrane::script::test::ClearBindingFamilies();
     PartyTest::TearDown();
   }
   static void ForgetFieldRecords() {

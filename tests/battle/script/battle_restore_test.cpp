@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/process/process.h"
+#include "battle/support/battle_scripts.h"
 #include "battle/script/battle_install.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -36,11 +37,7 @@ class BattleRestore : public unit_test::UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    tovrane::script::ShutdownScriptEngine();
-    battle::install_battle_script_functions();
-    tovrane::script::InitScriptEngine();
-    tovrane::script::test::ResetSaveState();
-    visit::save_pending() = false;
+    battle_test::StartBattleScripts();
     // Every new battle system calls the fixture's unit services.
     battle::test::set_construction_probe([this](const std::weak_ptr<battle::system_t>& self) {
       if (const std::shared_ptr<battle::system_t> made = self.lock()) made->services = &services;
@@ -48,13 +45,7 @@ class BattleRestore : public unit_test::UnitTest {
   }
   void TearDown() override {
     battle::test::set_construction_probe({});
-    visit::release();
-    data::discard_battle_state();
-    data::discard_status_store();
-    data::clear_battle_backup_buffer();
-    for (std::uint32_t n = 0; n < 40; ++n) data::set_ivalue(n, 0);
-    tovrane::script::ShutdownScriptEngine();
-    tovrane::script::test::ClearBindingFamilies();
+    battle_test::StopBattleScripts();
     UnitTest::TearDown();
   }
 

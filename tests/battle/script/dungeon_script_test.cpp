@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/process/process.h"
+#include "battle/support/battle_scripts.h"
 #include "battle/script/battle_install.h"
 #include "battle/system/floor_keys.h"
 #include "battle/system/floor_loading.h"
@@ -58,11 +59,7 @@ class DungeonScript : public unit_test::UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    tovrane::script::ShutdownScriptEngine();
-    battle::install_battle_script_functions();
-    tovrane::script::InitScriptEngine();
-    tovrane::script::test::ResetSaveState();
-    visit::save_pending() = false;
+    battle_test::StartBattleScripts();
     data::reset_latest_result();
     battle::test::set_stage_setup([](battle::system_t&, const battle::stage_request_t&) { return true; });
     // The visit's three floors; no unit record for the player character 10 (a content error):
@@ -76,14 +73,8 @@ class DungeonScript : public unit_test::UnitTest {
         << lua_tostring(state, -1);
   }
   void TearDown() override {
-    visit::release();
     battle::test::set_stage_setup({});
-    data::discard_battle_state();
-    data::discard_status_store();
-    data::clear_battle_backup_buffer();
-    for (std::uint32_t n = 0; n < 40; ++n) data::set_ivalue(n, 0);
-    tovrane::script::ShutdownScriptEngine();
-    tovrane::script::test::ClearBindingFamilies();
+    battle_test::StopBattleScripts();
     UnitTest::TearDown();
   }
 
