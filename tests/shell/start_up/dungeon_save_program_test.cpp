@@ -70,8 +70,8 @@ constexpr int kEnter = 40, kEscape = 41, kUp = 82, kDown = 81, kY = 28;
 constexpr POINT kContinueButton{256, 360};
 constexpr std::int32_t kContinueResult = 2;
 
-// A load starts at a reading of the program's clock a whole number of these after the first
-// load's, so that every draw a load and a restore take from the clock repeats: the reseed steps
+// A load starts at a reading of the program's clock a whole number of these after the process's
+// clock started, so that every draw a load and a restore take from the clock repeats: the reseed steps
 // (clock milliseconds / 55, mod 13) and the stirs of the floor's streams (clock tenths since the
 // process first read it, mod 7 and 13) and of the controllers' generators (mod 11, 13, 19, 23 and
 // 29). A later load thus moves the clock some two weeks on.
@@ -315,22 +315,19 @@ class DungeonSaveProgram : public ShellTest {
   }
 
  private:
-  // The clock reading a load starts at: the first load's a second ahead of the clock, a twelfth of
-  // a tenth past a tenth of the process's clock (so that no frame reads it on a tenth's edge),
-  // every later one the first whole number of periods after it that is not behind the clock.
+  // The clock reading a load starts at: a whole number of periods after the process's clock
+  // started, plus a twelfth of a tenth (so that no frame reads it on a tenth's edge), the first
+  // such reading a second or more ahead of the clock. Every load thus reads the clock at one phase
+  // of the period, however long the machine took to get there.
   std::int64_t LoadClock() {
     const std::int64_t now = platform::ClockNanoseconds();
-    if (first_load_clock_ < 0) {
-      const std::int64_t process_start = now - std::llround(GetHighResolutionTime() * 1e9);
-      const std::int64_t ahead = now + 1'000'000'000;
-      first_load_clock_ = ahead + ((kTenth / 12 - (ahead - process_start) % kTenth) % kTenth + kTenth) % kTenth;
-    }
-    const std::int64_t behind = std::max<std::int64_t>(now - first_load_clock_, 0);
-    return first_load_clock_ + (behind + kClockPeriod - 1) / kClockPeriod * kClockPeriod;
+    const std::int64_t process_start = now - std::llround(GetHighResolutionTime() * 1e9);
+    constexpr std::int64_t kPhase = kTenth / 12;
+    const std::int64_t wanted = now + 1'000'000'000 - process_start - kPhase;
+    return process_start + kPhase + (wanted + kClockPeriod - 1) / kClockPeriod * kClockPeriod;
   }
 
   POINT pointer_{};
-  std::int64_t first_load_clock_ = -1;
 };
 
 TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryLoad) {
