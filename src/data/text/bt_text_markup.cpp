@@ -27,26 +27,6 @@ std::u16string_view view_of(const wstring_t& text) {
 
 std::u16string_view category_name(std::int32_t id) { return view_of(bt_text_wide(find_bt_text(1, id))); }
 
-// Whether a presentation tag may start in the text: "<w" opens a wait tag, "<d", "<s", "<w" or
-// "<i" closed by ">" after at most one more character (a surrogate pair counting as one) a short
-// tag. Most battle lines hold neither, and they need not go through the matcher.
-bool may_hold_presentation_tag(std::u16string_view text) {
-  const auto is_high = [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
-  const auto is_low = [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
-  for (std::size_t at = text.find(u'<'); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
-    if (at + 1 >= text.size()) break;
-    const char16_t kind = text[at + 1];
-    if (kind == u'w') return true;
-    if (kind != u'd' && kind != u's' && kind != u'i') continue;
-    std::size_t close = at + 2;
-    if (close < text.size() && text[close] != u'>') {
-      close += close + 1 < text.size() && is_high(text[close]) && is_low(text[close + 1]) ? 2 : 1;
-    }
-    if (close < text.size() && text[close] == u'>') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bt_message_t& bt_message_t::format_bt_text_name(std::int32_t kind, std::u16string_view name, const WCHAR* colour) {
@@ -103,7 +83,8 @@ bt_message_t& bt_message_t::format_bt_text_name7(std::u16string_view text) {
 }
 
 std::u16string strip_presentation_tags(std::u16string_view text) {
-  if (!may_hold_presentation_tag(text)) return std::u16string(text);
+  // Most battle lines hold no tag at all and need not go through the matcher.
+  if (text.find(u'<') == std::u16string_view::npos) return std::u16string(text);
   static const platform::WideRegex wait_tag(u"<w([^>]+)>");
   static const platform::WideRegex short_tag(u"<[dswi][^>]?>");
   try {

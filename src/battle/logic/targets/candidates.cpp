@@ -373,7 +373,7 @@ area_unit_list collect_units(const evaluation_context_t& context, const area_cel
     if (outside_bounds(rect) || !can_reach_rect(actor, rect, false, area)) continue;
     if (unit->hp_raw() < 1.0) continue;
     if (!is_meddling_unit(actor, *unit, relation)) continue;
-    if (!can_reach_rect(actor, rect, context.line_check, area)) continue;
+    if (context.line_check && !can_reach_rect(actor, rect, true, area)) continue;
     units.push_back(unit);
   }
   return units;
