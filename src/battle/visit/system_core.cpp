@@ -82,6 +82,7 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
     : core::stepping::core_t(self, this) {
   step_owner = std::make_shared<int>(1);
   add_waiting(step_owner);
+  set_drawing_off(battle::drawing_off());
   // The script part: the Lua state the visit runs under and the script that started it.
   lua = script::GetScriptState();
   calling_script_ = calling_script_of_stack();

@@ -1,7 +1,8 @@
 // The shipped dungeon visit as the program draws it (the software device at 1280 x 720, its clock
 // moved 1/60 s a frame), from the new game's floor seed: the caption over the first floor, the
 // player waiting with the HUD, the camp opened over the floor by the menu key, the attack's hit,
-// the fall of the gloom bat it wears down and the second floor after the exit.
+// the fall of the gloom bat it wears down and the second floor after the exit. The battle is drawn
+// only for the frames compared; the rest run with its drawing off.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,14 +60,19 @@ int BatCount() {
   return count;
 }
 
-class DungeonPicturesProgram : public ShellTest {};
+class DungeonPicturesProgram : public ShellTest {
+ private:
+  const dungeon_visit::DrawingOff drawing_off_;
+};
 
 TEST_F(DungeonPicturesProgram, TheVisitIsDrawnFromItsCaptionToTheSecondFloor) {
   auto turn = std::make_shared<std::int32_t>(0);
   auto bats = std::make_shared<int>(0);
   std::vector<PlayStep> steps;
   steps.push_back({[this] { return Logged(u"dungeon: floor 1 "); }, [] {}});
-  steps.push_back({After(kCaptionFrames), [] { Capture("floor_caption.png"); }});
+  dungeon_visit::AddDrawnCapture(steps, kCaptionFrames, [] { Capture("floor_caption.png"); });
+  // The moment the battle first waits is known only when it comes: drawn from the caption on.
+  steps.push_back({After(1), [] { dungeon_visit::DrawTheBattle(true); }});
   steps.push_back({Waiting, [turn, bats] {
                      EXPECT_TRUE(tovrane::IsTopProcess("Battle"));
                      *turn = System().pc;
@@ -84,12 +90,13 @@ TEST_F(DungeonPicturesProgram, TheVisitIsDrawnFromItsCaptionToTheSecondFloor) {
                                                       tovrane::string_t("DEAD")), 0.0);
                      }
                      Capture("first_turn_hud.png");
+                     dungeon_visit::DrawTheBattle(false);
                    }});
   // The menu key opens the camp over the floor; closing it gives the waiting battle back.
   steps.push_back({After(1), [] { Key(dungeon_visit::kEscapeScancode, true); }});
   steps.push_back({After(1), [] { Key(dungeon_visit::kEscapeScancode, false); }});
   steps.push_back({[] { return tovrane::IsTopProcess("Camp"); }, [] {}});
-  steps.push_back({After(45), [] { Capture("camp_over_floor.png"); }});
+  dungeon_visit::AddDrawnCapture(steps, 45, [] { Capture("camp_over_floor.png"); });
   steps.push_back({After(1), [] { Key(dungeon_visit::kEscapeScancode, true); }});
   steps.push_back({After(1), [] { Key(dungeon_visit::kEscapeScancode, false); }});
   steps.push_back({[] { return tovrane::IsTopProcess("Battle") && Waiting(); }, [] {}});
@@ -101,7 +108,7 @@ TEST_F(DungeonPicturesProgram, TheVisitIsDrawnFromItsCaptionToTheSecondFloor) {
                        if (attack) Key(dungeon_visit::kLeftControlScancode, true);
                      }});
     // The act plays while the keys are held (the battle is busy and takes no second command).
-    if (golden != nullptr) steps.push_back({After(frames_after), [golden] { Capture(golden); }});
+    if (golden != nullptr) dungeon_visit::AddDrawnCapture(steps, frames_after, [golden] { Capture(golden); });
     steps.push_back({[turn] { return TurnReached(*turn + 1); }, [attack, turn] {
                        ++*turn;
                        if (attack) Key(dungeon_visit::kLeftControlScancode, false);
@@ -119,7 +126,7 @@ TEST_F(DungeonPicturesProgram, TheVisitIsDrawnFromItsCaptionToTheSecondFloor) {
                      tovrane::data::lazy_change(tovrane::data::game_tables().latest_result).result = 4;
                    }});
   steps.push_back({[this] { return Logged(u"dungeon: floor 2 "); }, [] {}});
-  steps.push_back({After(kCaptionFrames), [] { Capture("second_floor.png"); }});
+  dungeon_visit::AddDrawnCapture(steps, kCaptionFrames, [] { Capture("second_floor.png"); });
 
   const std::size_t count = steps.size();
   const story_test::PlayResult result = dungeon_visit::PlayFromTheDungeon(std::move(steps));

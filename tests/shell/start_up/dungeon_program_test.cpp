@@ -3,7 +3,8 @@
 // is generated from the shipped tables and populated (the player, its enemies, an item, a trap
 // and the stairs); the player waits three turns with the wait key and the turn log hands over a
 // line for each acknowledged turn. A second run of the same seed and inputs gives the same turn
-// lines and the same act orders. The whole story from the title goes through the visit: the
+// lines and the same act orders, and a run with the battle drawn plays as one with its drawing
+// off (the start option every other test here runs under). The whole story from the title goes through the visit: the
 // quay hands over to it after its camp and facilities, its floors are left by their exits, and
 // the farewell and the staff roll follow it before the title comes back.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <lua.hpp>
 
 #include "app/process/process.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/system/turn_log.h"
 #include "battle/unit/lower.h"
@@ -160,6 +162,24 @@ TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
   EXPECT_NE(first.orders.find("turnend_t"), std::string::npos) << "every turn closes with its order";
   EXPECT_EQ(first.orders, second.orders);
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns.txt"));
+}
+
+// The first turns of the input log (three waits and an attack, whose hit plays an effect), drawn
+// and with the drawing off.
+TEST_F(DungeonProgram, ARunWithTheBattleDrawnPlaysAsOneWithItsDrawingOff) {
+  std::vector<std::string> inputs = dungeon_visit::ReadInputs();
+  ASSERT_GE(inputs.size(), 4u);
+  inputs.resize(4);
+  ASSERT_EQ(inputs.back(), "attack");
+  battle::set_drawing_off(false);
+  const Replay drawn = PlayInputs(inputs);
+  battle::set_drawing_off(true);
+  ASSERT_EQ(drawn.steps_taken, drawn.step_count) << platform::Utf16ToUtf8(log_.Text());
+  const Replay hidden = PlayInputs(inputs);
+  ASSERT_EQ(hidden.steps_taken, hidden.step_count);
+  EXPECT_EQ(drawn.turns, hidden.turns);
+  EXPECT_EQ(drawn.orders, hidden.orders);
+  EXPECT_NE(drawn.turns.find("takes 1 damage"), std::string::npos) << drawn.turns;
 }
 
 // SDL scan code of the story's Return key.

@@ -328,6 +328,7 @@ class DungeonSaveProgram : public ShellTest {
   }
 
   POINT pointer_{};
+  const dungeon_visit::DrawingOff drawing_off_;
 };
 
 TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryLoad) {
