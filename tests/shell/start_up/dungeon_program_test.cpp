@@ -137,11 +137,13 @@ struct Replay {
   std::size_t steps_taken = 0, step_count = 0;
 };
 
-Replay PlayInputs(const std::vector<std::string>& inputs) {
+// With `drawn`, the battle is drawn from its first wait on (the turns the inputs play).
+Replay PlayInputs(const std::vector<std::string>& inputs, const bool drawn = false) {
   const dungeon_visit::VisitRecord record;
-  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [] {
+  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [drawn] {
     for (int word = 0; word < 4; ++word)
       EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
+    if (drawn) dungeon_visit::DrawTheBattle(true);
   });
   Replay replay;
   replay.step_count = steps.size();
@@ -164,16 +166,14 @@ TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns.txt"));
 }
 
-// The first turns of the input log (three waits and an attack, whose hit plays an effect), drawn
-// and with the drawing off.
+// The first turns of the input log (three waits, in which the first enemy comes up, and an
+// attack, whose hit plays an effect), drawn and with the drawing off.
 TEST_F(DungeonProgram, ARunWithTheBattleDrawnPlaysAsOneWithItsDrawingOff) {
   std::vector<std::string> inputs = dungeon_visit::ReadInputs();
   ASSERT_GE(inputs.size(), 4u);
   inputs.resize(4);
   ASSERT_EQ(inputs.back(), "attack");
-  battle::set_drawing_off(false);
-  const Replay drawn = PlayInputs(inputs);
-  battle::set_drawing_off(true);
+  const Replay drawn = PlayInputs(inputs, true);
   ASSERT_EQ(drawn.steps_taken, drawn.step_count) << platform::Utf16ToUtf8(log_.Text());
   const Replay hidden = PlayInputs(inputs);
   ASSERT_EQ(hidden.steps_taken, hidden.step_count);
