@@ -24,6 +24,7 @@ int tolua_choice_open(lua_State* state);
 int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
+int tolua_global_variable_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_item_open(lua_State* state);
@@ -79,6 +80,7 @@ int tolua_script_open(lua_State* state) {
   tolua_program_open(state);
   tolua_web_open(state);
   tolua_variable_open(state);
+  tolua_global_variable_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
   tolua_item_open(state);
