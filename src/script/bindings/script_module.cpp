@@ -25,6 +25,7 @@ int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
+int tolua_message_look_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_item_open(lua_State* state);
@@ -72,6 +73,7 @@ int tolua_script_open(lua_State* state) {
   tolua_layer_open(state);
   tolua_voice_open(state);
   tolua_message_open(state);
+  tolua_message_look_open(state);
   tolua_message_log_open(state);
   tolua_scene_frame_open(state);
   tolua_page_wait_open(state);
