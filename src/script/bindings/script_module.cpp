@@ -25,6 +25,7 @@ int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
+int tolua_flow_open(lua_State* state);
 int tolua_message_look_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
@@ -70,6 +71,7 @@ int tolua_script_open(lua_State* state) {
   tolua_module(state, nullptr, 1);
   tolua_beginmodule(state, nullptr);
   tolua_story_open(state);
+  tolua_flow_open(state);
   tolua_layer_open(state);
   tolua_voice_open(state);
   tolua_message_open(state);
