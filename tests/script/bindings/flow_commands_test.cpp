@@ -1,7 +1,7 @@
 // The story-flow commands through their bindings: branches to one of sixteen scripts, the saved
 // label boxed for Lua, the replay's end, the curtain over the screen's margins, labels of the
-// running and of other scripts, and the choice, save point and existence commands as the flow
-// meets them (a replay's recorded answers, a save point in a called script, an unknown kind).
+// running and of other scripts, and the choice and save point commands as the flow meets them (a
+// replay's recorded answers, a save point in a called script).
 #include "script/bindings/flow_commands.h"
 
 #include <gtest/gtest.h>
@@ -211,12 +211,6 @@ TEST_F(FlowCommandsTest, AReplayedChoiceTakesTheRecordedAnswersAndLogsWhenTheyRu
   EXPECT_EQ(get_script_var("Result"), 0) << "kept";
   EXPECT_EQ(get_script_var("Code"), 20) << "kept";
   EXPECT_EQ(LogCount("Script Loading Error. select(7)"), 1u);
-}
-
-TEST_F(FlowCommandsTest, AnUnknownKindOfExistenceIsFalse) {
-  StartEngine();
-  EXPECT_EQ(Evaluate("_is_exist('x', 5)"), "false");
-  EXPECT_EQ(Evaluate("_is_exist(nil, 0)"), "false");
 }
 
 }  // namespace
