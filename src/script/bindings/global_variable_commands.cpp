@@ -16,24 +16,26 @@ namespace {
 using tovrane::script::command_texts::Narrow;
 using tovrane::script::script_cell_t;
 
-std::uint32_t Word(const double value) { return static_cast<std::uint32_t>(tovrane::truncate_to_int32(value)); }
+std::uint32_t TruncatedWord(const double value) {
+  return static_cast<std::uint32_t>(tovrane::truncate_to_int32(value));
+}
 
-script_cell_t Cell(const char* const name) { return tovrane::script::get_script_var_cell(Narrow(name)); }
+script_cell_t ScriptCellOf(const char* const name) { return tovrane::script::get_script_var_cell(Narrow(name)); }
 
 }  // namespace
 
-double variable_cmd_get_real(const char* const name) { return Cell(name).as_real(); }
+double variable_cmd_get_real(const char* const name) { return ScriptCellOf(name).as_real(); }
 
-double variable_cmd_get_first(const char* const name) { return static_cast<std::int32_t>(Cell(name).first); }
+double variable_cmd_get_first(const char* const name) { return static_cast<std::int32_t>(ScriptCellOf(name).first); }
 
-double variable_cmd_get_second(const char* const name) { return static_cast<std::int32_t>(Cell(name).second); }
+double variable_cmd_get_second(const char* const name) { return static_cast<std::int32_t>(ScriptCellOf(name).second); }
 
 void variable_cmd_set_real(const char* const name, const double value) {
   tovrane::script::script_var_cell(Narrow(name)) = script_cell_t::from_real(value);
 }
 
 void variable_cmd_set_words(const char* const name, const double first, const double second) {
-  tovrane::script::script_var_cell(Narrow(name)) = {Word(first), Word(second)};
+  tovrane::script::script_var_cell(Narrow(name)) = {TruncatedWord(first), TruncatedWord(second)};
 }
 
 bool variable_cmd_has(const char* const name) { return tovrane::script::has_script_var(Narrow(name)); }
