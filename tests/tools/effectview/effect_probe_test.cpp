@@ -8,42 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/volume_levels.h"
-#include "effect/effect_device_fixture.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/lightning/thunder_ball.h"
 #include "effect/runtime/effect_table.h"
-#include "effect/sound/effect_sound.h"
-#include "effect/view/effect_view.h"
 #include "effectview/probe.h"
-#include "tlib/sys/random.h"
+#include "tools/effectview/probe_fixture.h"
 
 namespace effect_probe_test {
 
 using effectview::EffectProbeRecorder;
 using effectview::ProbeLog;
 
-class EffectProbeTest : public EffectDeviceTest {
+class ThunderBallProbeTest : public EffectProbeTest {
  protected:
-  void SetUp() override {
-    EffectDeviceTest::SetUp();
-    saved_random_ = global_xorshift128();
-    global_xorshift128() = {123456789u, 362436069u, 521288629u, 88675123u};
-    saved_levels_ = tovrane::VolumeLevels();
-    tovrane::VolumeLevels().sound = tovrane::kFullVolume;
-    tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
-    const D3DXVECTOR3 eye(0.0f, 20.0f, -60.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    tovrane::D3D_SetCamera(&eye, &at, &up);
-    tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 2.0f, 1.0f, 1000.0f);
-    tovrane::EffectView::Update();
-  }
-  void TearDown() override {
-    ResetEffectRuntime();
-    tovrane::VolumeLevels() = saved_levels_;
-    global_xorshift128() = saved_random_;
-    EffectDeviceTest::TearDown();
-  }
-
   // Runs frames of 1/60 s until the table is empty (at most `most` frames); the last frame's number.
   static int RunFrames(EffectProbeRecorder& recorder, const int most) {
     int frame = 0;
@@ -58,13 +35,9 @@ class EffectProbeTest : public EffectDeviceTest {
     recorder.EndFrame();
     return frame;
   }
-
- private:
-  xorshift128_t saved_random_{};
-  tovrane::ChannelLevels saved_levels_{};
 };
 
-TEST_F(EffectProbeTest, TheThunderBallOfId36StrikesEveryStepAndEndsAfterItsCount) {
+TEST_F(ThunderBallProbeTest, TheThunderBallOfId36StrikesEveryStepAndEndsAfterItsCount) {
   EffectProbeRecorder recorder;
   tovrane::EffectRequest request;
   request.id = 36;
@@ -132,7 +105,7 @@ TEST_F(EffectProbeTest, TheThunderBallOfId36StrikesEveryStepAndEndsAfterItsCount
   EXPECT_TRUE(volts_ended);
 }
 
-TEST_F(EffectProbeTest, AHalfSoundVolumeAndAnInheritedHalfGiveAQuarter) {
+TEST_F(ThunderBallProbeTest, AHalfSoundVolumeAndAnInheritedHalfGiveAQuarter) {
   EffectProbeRecorder recorder;
   tovrane::VolumeLevels().sound = tovrane::kFullVolume / 2;
   tovrane::EffectTable::Instance().inherited_percentage = 50;

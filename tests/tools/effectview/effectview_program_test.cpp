@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/effect_textures.h"
 #include "support/golden_text.h"
 
 namespace effectview_program_test {
@@ -54,6 +55,19 @@ TEST(EffectViewProgram, RefusesBadArgumentsWithExitCodeTwo) {
                                 "36 --value 1 --value-int 2", "36 --seed 1,2,3", "36 --pos 1,2", "36 --dt nan",
                                 "36 --bogus 1", "36 --at 3,2 --png x"}) {
     EXPECT_EQ(RunEffectView(arguments).exit_code, 2) << arguments;
+  }
+}
+
+// The spawner ids with the stand-in pictures: their particles or ring, never the placeholder.
+TEST(EffectViewProgram, TheSpawnerIdsShowTheirParticles) {
+  const std::filesystem::path data = std::filesystem::path(ZERIN_TEST_OUTPUT) / "effectview_data";
+  test_support::WriteEffectTextures(data);
+  for (const int id : {6, 139, 172, 320, 505}) {
+    const Outcome outcome = RunEffectView(std::to_string(id) + " --frames 20 --data '" + data.string() + "'");
+    ASSERT_EQ(outcome.exit_code, 0) << id;
+    const std::string shows = id == 320 ? "mesh ring 32x1 built" : id == 139 ? "particles smoke layer 2" : "particles ";
+    EXPECT_NE(outcome.output.find(shows), std::string::npos) << id << "\n" << outcome.output;
+    EXPECT_EQ(outcome.output.find("CSmokeTest"), std::string::npos) << id;
   }
 }
 
