@@ -64,7 +64,10 @@ int Bad(const std::string& why) {
   return 2;
 }
 
-bool Finite(const double value) { return std::isfinite(value); }
+// Request values are bounded, so that sizes and positions built from them stay finite.
+constexpr double kLargestValue = 1.0e6;
+
+bool Finite(const double value) { return std::isfinite(value) && std::fabs(value) <= kLargestValue; }
 
 bool ParseVector(std::string_view text, D3DXVECTOR3& out) {
   std::vector<float> values;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect/particles/bursts.h"
+#include "effect/particles/particle_kinds.h"
 #include "effect/particles/spawner_fixture.h"
 
 namespace bursts_test {

@@ -53,7 +53,7 @@ TEST(EffectViewProgram, TheThunderBallsLogAndTwoPictures) {
 TEST(EffectViewProgram, RefusesBadArgumentsWithExitCodeTwo) {
   for (const char* arguments : {"0", "734", "", "36 --frames 0", "36 --png somewhere", "36 --at 1,2",
                                 "36 --value 1 --value-int 2", "36 --seed 1,2,3", "36 --pos 1,2", "36 --dt nan",
-                                "36 --bogus 1", "36 --at 3,2 --png x"}) {
+                                "36 --bogus 1", "36 --at 3,2 --png x", "36 --scale 1e30", "36 --pos 0,inf,0"}) {
     EXPECT_EQ(RunEffectView(arguments).exit_code, 2) << arguments;
   }
 }
