@@ -75,4 +75,43 @@ testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& 
   return testing::AssertionSuccess();
 }
 
+namespace {
+
+bool ChannelsWithin(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+testing::AssertionResult MatchesGoldenNearby(const Picture& drawn, const std::string& name, const std::string& written_as,
+                                             int channel_tolerance, double allowed_fraction) {
+  const std::filesystem::path written = TestOutputDir() / written_as;
+  std::filesystem::create_directories(written.parent_path());
+  if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
+  const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
+  Picture expected;
+  if (!LoadPicturePng(golden.string(), expected)) return testing::AssertionFailure() << "missing " << golden;
+  if (expected.width != drawn.width || expected.height != drawn.height)
+    return testing::AssertionFailure() << "size differs from " << golden;
+  std::size_t off = 0;
+  for (int y = 0; y < drawn.height; ++y)
+    for (int x = 0; x < drawn.width; ++x) {
+      const std::uint32_t pixel = drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x];
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= drawn.width || ny >= drawn.height) continue;
+          near = ChannelsWithin(pixel, expected.pixels[static_cast<std::size_t>(ny) * drawn.width + nx], channel_tolerance);
+        }
+      off += !near;
+    }
+  const double allowed = allowed_fraction * static_cast<double>(drawn.pixels.size());
+  if (static_cast<double>(off) > allowed)
+    return testing::AssertionFailure() << off << " pixels differ; compare " << written << " with " << golden;
+  return testing::AssertionSuccess();
+}
+
 }  // namespace test_support

@@ -25,4 +25,11 @@ bool LoadPicturePng(const std::string& path, Picture& picture);
 testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
                                        double allowed_fraction);
 
+// Compares a picture another device drew with the reference picture `name` (never replacing
+// it) and writes it to the test output folder as `written_as`: a pixel matches when each colour
+// channel is within `channel_tolerance` of the reference pixel or of one of its eight neighbours
+// (a polygon edge may fall one pixel aside); at most `allowed_fraction` of the pixels may not.
+testing::AssertionResult MatchesGoldenNearby(const Picture& drawn, const std::string& name, const std::string& written_as,
+                                             int channel_tolerance, double allowed_fraction);
+
 }  // namespace test_support

@@ -1,0 +1,543 @@
+// One draw through OpenGL: the device's state translated as the software device translates it,
+// its program found by key, Direct3D's conventions kept (pixel centres, depth range, winding,
+// destination alpha of targets without alpha).
+#include "platform/d3d9/gl/renderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/d3d9/draw_setup.h"
+#include "platform/d3d9/format.h"
+#include "platform/d3d9/gl/images.h"
+#include "platform/d3d9/gl/programs.h"
+
+namespace platform::d3d9::gl {
+namespace {
+
+using namespace raster;
+
+constexpr std::size_t kStreamBytes = 8u << 20;
+
+std::atomic<std::uint64_t> g_unimplemented{0};
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX out{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  return out;
+}
+
+// The inverse transpose of the upper 3x3 for row-vector normals (its own 3x3 when singular).
+void NormalMatrix(const D3DMATRIX& matrix, float out[9]) {
+  const auto& m = matrix.m;
+  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  if (std::fabs(det) < 1e-20f) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) out[i * 3 + j] = m[i][j];
+    return;
+  }
+  const float inv = 1.0f / det;
+  const float r[9] = {c00, c01, c02,
+                      m[0][2] * m[2][1] - m[0][1] * m[2][2], m[0][0] * m[2][2] - m[0][2] * m[2][0],
+                      m[0][1] * m[2][0] - m[0][0] * m[2][1],
+                      m[0][1] * m[1][2] - m[0][2] * m[1][1], m[0][2] * m[1][0] - m[0][0] * m[1][2],
+                      m[0][0] * m[1][1] - m[0][1] * m[1][0]};
+  for (int i = 0; i < 9; ++i) out[i] = r[i] * inv;
+}
+
+D3DVECTOR Point(const D3DMATRIX& m, const D3DVECTOR& p) {
+  return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
+          p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
+}
+
+D3DVECTOR Direction(const D3DMATRIX& m, const D3DVECTOR& d) {
+  D3DVECTOR v{d.x * m._11 + d.y * m._21 + d.z * m._31, d.x * m._12 + d.y * m._22 + d.z * m._32,
+              d.x * m._13 + d.y * m._23 + d.z * m._33};
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length > 0.0f) v = {v.x / length, v.y / length, v.z / length};
+  return v;
+}
+
+void Colour(GLint at, D3DCOLOR c) {
+  glUniform4f(at, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f);
+}
+
+void Colour(GLint at, const D3DCOLORVALUE& c) { glUniform4f(at, c.r, c.g, c.b, c.a); }
+
+GLenum Mode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+  }
+}
+
+UINT VerticesOf(D3DPRIMITIVETYPE type, UINT n) {
+  switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return n * 2;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return n * 3;
+    default: return n + 2;
+  }
+}
+
+GLenum CompareOf(DWORD f) { return f >= kNever && f <= kAlways ? GL_NEVER + (f - kNever) : GL_ALWAYS; }
+
+GLenum StencilOpOf(DWORD op) {
+  switch (op) {
+    case kZeroOp: return GL_ZERO;
+    case kReplace: return GL_REPLACE;
+    case kIncrSat: return GL_INCR;
+    case kDecrSat: return GL_DECR;
+    case kInvert: return GL_INVERT;
+    case kIncr: return GL_INCR_WRAP;
+    case kDecr: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLenum BlendOf(DWORD b) {
+  switch (b) {
+    case kZero: return GL_ZERO;
+    case kOne: return GL_ONE;
+    case kSrcColor: return GL_SRC_COLOR;
+    case kInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kSrcAlpha: return GL_SRC_ALPHA;
+    case kInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kDestAlpha: return GL_DST_ALPHA;
+    case kInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kDestColor: return GL_DST_COLOR;
+    case kInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case kBothSrcAlpha: return GL_SRC_ALPHA;
+    case kBothInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendFactor: return GL_CONSTANT_COLOR;
+    case kInvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      CountUnimplemented("blend factor", b);
+      return GL_ONE;
+  }
+}
+
+// The destination factor, which the "both" source factors decide themselves.
+GLenum DestBlendOf(DWORD source, DWORD dest) {
+  if (source == kBothSrcAlpha) return GL_ONE_MINUS_SRC_ALPHA;
+  if (source == kBothInvSrcAlpha) return GL_SRC_ALPHA;
+  return BlendOf(dest);
+}
+
+GLenum BlendOpOf(DWORD op) {
+  switch (op) {
+    case kOpSubtract: return GL_FUNC_SUBTRACT;
+    case kOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case kOpMin: return GL_MIN;
+    case kOpMax: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLint AddressOf(DWORD address) {
+  switch (address) {
+    case kMirror: return GL_MIRRORED_REPEAT;
+    case kClamp: return GL_CLAMP_TO_EDGE;
+    case kBorder: return GL_CLAMP_TO_BORDER;
+    case kMirrorOnce:
+      CountUnimplemented("address mode", address);
+      return GL_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+GLint MinFilterOf(DWORD min, DWORD mip) {
+  const bool linear = min == kFilterLinear || min == kFilterAnisotropic;
+  if (mip == kFilterPoint) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  if (mip == kFilterLinear || mip == kFilterAnisotropic) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+// The pixels a draw may reach: the viewport inside the target, within the scissor rectangle.
+RECT ClipRect(const PipelineState& p, const D3DSURFACE_DESC& target) {
+  RECT r{static_cast<LONG>(p.viewport.x), static_cast<LONG>(p.viewport.y),
+         static_cast<LONG>(p.viewport.x + p.viewport.width), static_cast<LONG>(p.viewport.y + p.viewport.height)};
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, static_cast<LONG>(target.Width));
+  r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(target.Height));
+  if (p.scissor) {
+    r.left = std::max(r.left, p.scissorRect.left);
+    r.top = std::max(r.top, p.scissorRect.top);
+    r.right = std::min(r.right, p.scissorRect.right);
+    r.bottom = std::min(r.bottom, p.scissorRect.bottom);
+  }
+  return r;
+}
+
+void Scissor(const RECT& r) {
+  glScissor(r.left, r.top, std::max<LONG>(0, r.right - r.left), std::max<LONG>(0, r.bottom - r.top));
+}
+
+}  // namespace
+
+void CountUnimplemented(const char* what, DWORD value) {
+  ++g_unimplemented;
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, DWORD>> logged;
+  const std::lock_guard lock(mutex);
+  if (logged.emplace(what, value).second)
+    std::fprintf(stderr, "Direct3D (GL): %s %lu is drawn in a simpler way than the software device draws it.\n", what,
+                 static_cast<unsigned long>(value));
+}
+
+std::uint64_t UnimplementedCount() { return g_unimplemented; }
+
+Renderer::Renderer(Images& images, Programs& programs) : images_(images), programs_(programs) {
+  glGenVertexArrays(1, &vertex_array_);
+  glBindVertexArray(vertex_array_);
+  for (StreamBuffer* b : {&vertex_stream_, &index_stream_}) {
+    glGenBuffers(1, &b->name);
+    b->size = kStreamBytes;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vertex_stream_.name);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_stream_.name);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+  glGenSamplers(kMaxStages, samplers_);
+  anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+  glFrontFace(GL_CCW);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colours
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glDisable(GL_DITHER);  // the software device writes colours undithered
+}
+
+Renderer::~Renderer() {
+  glDeleteSamplers(kMaxStages, samplers_);
+  glDeleteBuffers(1, &vertex_stream_.name);
+  glDeleteBuffers(1, &index_stream_.name);
+  glDeleteVertexArrays(1, &vertex_array_);
+}
+
+GLintptr Renderer::Stream(GLenum target, const void* data, std::size_t size, std::size_t alignment) {
+  StreamBuffer& b = target == GL_ARRAY_BUFFER ? vertex_stream_ : index_stream_;
+  glBindBuffer(target, b.name);
+  std::size_t at = (b.used + alignment - 1) / alignment * alignment;
+  if (size > b.size || at + size > b.size) {
+    // A new store for the buffer: draws still reading the old one keep it.
+    b.size = std::max(b.size, size);
+    glBufferData(target, static_cast<GLsizeiptr>(b.size), nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  void* out = glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (out) {
+    std::memcpy(out, data, size);
+    glUnmapBuffer(target);
+  }
+  b.used = at + size;
+  return static_cast<GLintptr>(at);
+}
+
+void Renderer::ApplyFixedState(const PipelineState& p, const DeviceState& state, bool pretransformed,
+                               const D3DSURFACE_DESC& target) {
+  const DWORD* rs = state.render_states;
+  // Winding as seen on Direct3D's screen (y down) is the opposite of OpenGL's for the same numbers.
+  if (p.cullMode == kCullNone) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(p.cullMode == kCullCw ? GL_FRONT : GL_BACK);
+  }
+  if (p.fillMode == kFillPoint) CountUnimplemented("fill mode", p.fillMode);
+  glPolygonMode(GL_FRONT_AND_BACK, p.fillMode == kFillWireframe ? GL_LINE : GL_FILL);
+  const bool has_depth = state.depth_stencil != nullptr;
+  const bool depth_test = has_depth && p.zEnable && !(p.zFunc == kAlways && !p.zWrite);
+  if (depth_test) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(CompareOf(p.zFunc));
+    glDepthMask(p.zWrite ? GL_TRUE : GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  if (p.depthBias != 0.0f || p.slopeScaleDepthBias != 0.0f) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(p.slopeScaleDepthBias, p.depthBias * 16777215.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
+  if (has_depth && p.stencil) {
+    if (rs[D3DRS_TWOSIDEDSTENCILMODE]) CountUnimplemented("two-sided stencil", rs[D3DRS_TWOSIDEDSTENCILMODE]);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(CompareOf(p.stencilFunc), static_cast<GLint>(p.stencilRef & 0xFF), p.stencilMask);
+    glStencilOp(StencilOpOf(p.stencilFail), StencilOpOf(p.stencilZFail), StencilOpOf(p.stencilPass));
+    glStencilMask(p.stencilWriteMask);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  if (p.blend) {
+    glEnable(GL_BLEND);
+    const GLenum source = BlendOf(p.srcBlend), dest = DestBlendOf(p.srcBlend, p.destBlend);
+    if (p.separateAlpha) {
+      glBlendFuncSeparate(source, dest, BlendOf(p.srcBlendAlpha), DestBlendOf(p.srcBlendAlpha, p.destBlendAlpha));
+      glBlendEquationSeparate(BlendOpOf(p.blendOp), BlendOpOf(p.blendOpAlpha));
+    } else {
+      glBlendFunc(source, dest);
+      glBlendEquation(BlendOpOf(p.blendOp));
+    }
+    const D3DCOLOR f = p.blendFactor;
+    glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  // A target without alpha keeps its alpha at one, which blending then reads.
+  const bool alpha = HasAlpha(target.Format);
+  glColorMask((p.colorWriteMask & kWriteRed) != 0, (p.colorWriteMask & kWriteGreen) != 0,
+              (p.colorWriteMask & kWriteBlue) != 0, alpha && (p.colorWriteMask & kWriteAlpha) != 0);
+  glEnable(GL_SCISSOR_TEST);
+  Scissor(ClipRect(p, target));
+  if (pretransformed) {
+    glViewport(0, 0, static_cast<GLsizei>(target.Width), static_cast<GLsizei>(target.Height));
+    glDepthRange(0.0, 1.0);
+    glEnable(GL_DEPTH_CLAMP);  // screen depths are drawn as given, never clipped
+  } else {
+    glViewport(static_cast<GLint>(p.viewport.x), static_cast<GLint>(p.viewport.y),
+               static_cast<GLsizei>(p.viewport.width), static_cast<GLsizei>(p.viewport.height));
+    glDepthRange(p.viewport.minZ, p.viewport.maxZ);
+    glDisable(GL_DEPTH_CLAMP);
+  }
+  for (int i = 0; i < kMaxClipPlanes; ++i)
+    (!pretransformed && (p.clipPlaneEnable & (1u << i))) ? glEnable(GL_CLIP_DISTANCE0 + i)
+                                                         : glDisable(GL_CLIP_DISTANCE0 + i);
+  if (rs[D3DRS_VERTEXBLEND]) CountUnimplemented("vertex blend", rs[D3DRS_VERTEXBLEND]);
+  if (rs[D3DRS_POINTSPRITEENABLE]) CountUnimplemented("point sprites", rs[D3DRS_POINTSPRITEENABLE]);
+}
+
+void Renderer::BindTextures(const PipelineState& p, const DeviceState& state, const std::uint8_t samples[8]) {
+  for (int i = 0; i < kMaxStages; ++i) {
+    if (!samples[i]) continue;
+    const SamplerState& s = p.samplers[i];
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(GL_TEXTURE_2D, images_.Sampled(state.textures[i], s.maxMipLevel));
+    const GLuint sampler = samplers_[i];
+    glBindSampler(static_cast<GLuint>(i), sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(s.addressU));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(s.addressV));
+    const D3DCOLOR b = s.borderColor;
+    const float border[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f,
+                             (b >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.magFilter == kFilterPoint || s.magFilter == kFilterNone
+                                                            ? GL_NEAREST
+                                                            : GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilterOf(s.minFilter, s.mipFilter));
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
+    if (anisotropy_) {
+      const bool anisotropic = s.minFilter == kFilterAnisotropic || s.magFilter == kFilterAnisotropic;
+      const DWORD most = state.sampler_states[i][D3DSAMP_MAXANISOTROPY];
+      glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                          anisotropic ? static_cast<float>(std::clamp<DWORD>(most, 1, 16)) : 1.0f);
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count, const VertexLayout& layout,
+                    const VertexRange& range) {
+  auto* target = dynamic_cast<Surface*>(state.render_targets[0]);
+  if (!target) return false;
+  PipelineState p;
+  SetDefaultState(p);
+  TextureView views[kMaxStages];
+  TranslateState(state, p, views);
+  int unimplemented = 0;
+  const ProgramKey key = KeyOf(p, layout, unimplemented);
+  if (unimplemented) CountUnimplemented("texture stage state", static_cast<DWORD>(unimplemented));
+  const Program* program = programs_.Get(key);
+  if (!program) return true;
+
+  // The vertices and indices the call reads.
+  const UINT stride = layout.stride;
+  UINT low = range.first, high = range.first + range.count;  // vertices uploaded: [low, high)
+  const UINT index_count = VerticesOf(type, primitive_count);
+  if (range.indices) {
+    UINT least = ~0u, most = 0;
+    for (UINT i = 0; i < index_count; ++i) {
+      const UINT index = range.indices32 ? static_cast<const std::uint32_t*>(range.indices)[i]
+                                         : static_cast<const std::uint16_t*>(range.indices)[i];
+      least = std::min(least, index);
+      most = std::max(most, index);
+    }
+    if (most >= range.available) return true;  // indices past the vertices: a caller fault, nothing drawn
+    low = least;
+    high = most + 1;
+  } else if (high > range.available) {
+    return true;
+  }
+  if (high <= low) return true;
+
+  if (!images_.BindTarget(target, dynamic_cast<Surface*>(state.depth_stencil))) return false;
+  glUseProgram(program->name);
+  glBindVertexArray(vertex_array_);
+  const GLintptr base = Stream(GL_ARRAY_BUFFER, range.bytes + static_cast<std::size_t>(low) * stride,
+                               static_cast<std::size_t>(high - low) * stride, 16);
+  const auto attribute = [&](GLuint location, int offset, GLint size, GLenum kind, bool normalized) {
+    if (offset < 0) {
+      glDisableVertexAttribArray(location);
+      return;
+    }
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, kind, normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(base + offset));
+  };
+  attribute(0, layout.position, layout.pretransformed ? 4 : 3, GL_FLOAT, false);
+  attribute(1, layout.normal, 3, GL_FLOAT, false);
+  attribute(2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, true);
+  attribute(3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, true);
+  for (int set = 0; set < kMaxTexCoords; ++set)
+    attribute(static_cast<GLuint>(4 + set), layout.texCoord[set], std::clamp(layout.texCoordSize[set], 1, 4), GL_FLOAT,
+              false);
+
+  // Uniforms: matrices, lights, material, fog and the stages' colours.
+  const D3DSURFACE_DESC& desc = target->desc();
+  const D3DMATRIX world_view = Multiply(p.world, p.view);
+  const D3DMATRIX world_view_projection = Multiply(world_view, p.projection);
+  glUniformMatrix4fv(program->world_view_projection, 1, GL_FALSE, &world_view_projection._11);
+  glUniformMatrix4fv(program->world_view, 1, GL_FALSE, &world_view._11);
+  glUniformMatrix4fv(program->world, 1, GL_FALSE, &p.world._11);
+  float normal[9];
+  NormalMatrix(world_view, normal);
+  glUniformMatrix3fv(program->normal_matrix, 1, GL_FALSE, normal);
+  glUniform2f(program->target_size, static_cast<float>(desc.Width), static_cast<float>(desc.Height));
+  glUniform2f(program->pixel_shift, p.viewport.width > 0 ? 1.0f / p.viewport.width : 0.0f,
+              p.viewport.height > 0 ? 1.0f / p.viewport.height : 0.0f);
+  D3DMATRIX texture_matrices[kMaxTexCoords];
+  for (int set = 0; set < kMaxTexCoords; ++set) {
+    const int stage = TransformingStage(p, set);
+    texture_matrices[set] = stage >= 0 ? p.textureMatrices[stage] : D3DMATRIX{};
+  }
+  glUniformMatrix4fv(program->texture_matrix, kMaxTexCoords, GL_FALSE, &texture_matrices[0]._11);
+  if (key.clip_planes) glUniform4fv(program->clip_plane, kMaxClipPlanes, &p.clipPlanes[0][0]);
+  glUniform4f(program->fog, p.fogStart, p.fogEnd, p.fogDensity, 0.0f);
+  glUniform3f(program->fog_color, ((p.fogColor >> 16) & 0xFF) / 255.0f, ((p.fogColor >> 8) & 0xFF) / 255.0f,
+              (p.fogColor & 0xFF) / 255.0f);
+  if (key.lit) {
+    Colour(program->material_diffuse, p.material.diffuse);
+    Colour(program->material_ambient, p.material.ambient);
+    Colour(program->material_specular, p.material.specular);
+    Colour(program->material_emissive, p.material.emissive);
+    glUniform1f(program->power, p.material.power);
+    Colour(program->ambient, p.ambient);
+    GLint types[kMaxLights] = {};
+    float position[kMaxLights][3] = {}, direction[kMaxLights][3] = {}, attenuation[kMaxLights][3] = {};
+    float diffuse[kMaxLights][4] = {}, specular[kMaxLights][4] = {}, ambient[kMaxLights][4] = {};
+    float light_range[kMaxLights] = {}, falloff[kMaxLights] = {}, cone[kMaxLights][2] = {};
+    for (int i = 0; i < p.lightCount; ++i) {
+      const Light& l = p.lights[i];
+      types[i] = static_cast<GLint>(l.type);
+      const D3DVECTOR at = Point(p.view, l.position), toward = Direction(p.view, l.direction);
+      position[i][0] = at.x, position[i][1] = at.y, position[i][2] = at.z;
+      direction[i][0] = toward.x, direction[i][1] = toward.y, direction[i][2] = toward.z;
+      attenuation[i][0] = l.attenuation0, attenuation[i][1] = l.attenuation1, attenuation[i][2] = l.attenuation2;
+      const D3DCOLORVALUE* colours[3] = {&l.diffuse, &l.specular, &l.ambient};
+      float(*outs[3])[4] = {diffuse, specular, ambient};
+      for (int c = 0; c < 3; ++c) {
+        outs[c][i][0] = colours[c]->r, outs[c][i][1] = colours[c]->g;
+        outs[c][i][2] = colours[c]->b, outs[c][i][3] = colours[c]->a;
+      }
+      light_range[i] = l.range;
+      falloff[i] = l.falloff;
+      cone[i][0] = std::cos(l.theta * 0.5f);
+      cone[i][1] = std::cos(l.phi * 0.5f);
+    }
+    glUniform1iv(program->light_type, kMaxLights, types);
+    glUniform3fv(program->light_position, kMaxLights, &position[0][0]);
+    glUniform3fv(program->light_direction, kMaxLights, &direction[0][0]);
+    glUniform3fv(program->light_attenuation, kMaxLights, &attenuation[0][0]);
+    glUniform4fv(program->light_diffuse, kMaxLights, &diffuse[0][0]);
+    glUniform4fv(program->light_specular, kMaxLights, &specular[0][0]);
+    glUniform4fv(program->light_ambient, kMaxLights, &ambient[0][0]);
+    glUniform1fv(program->light_range, kMaxLights, light_range);
+    glUniform1fv(program->light_falloff, kMaxLights, falloff);
+    glUniform2fv(program->light_cone, kMaxLights, &cone[0][0]);
+  }
+  Colour(program->factor, p.textureFactor);
+  float constants[kMaxStages][4];
+  for (int i = 0; i < kMaxStages; ++i) {
+    const D3DCOLOR c = p.stages[i].constant;
+    constants[i][0] = ((c >> 16) & 0xFF) / 255.0f, constants[i][1] = ((c >> 8) & 0xFF) / 255.0f;
+    constants[i][2] = (c & 0xFF) / 255.0f, constants[i][3] = (c >> 24) / 255.0f;
+  }
+  glUniform4fv(program->constant, kMaxStages, &constants[0][0]);
+  glUniform1ui(program->alpha_ref, p.alphaRef & 0xFF);
+
+  std::uint8_t samples[kMaxStages] = {};
+  for (int i = 0; i < key.stage_count; ++i) samples[i] = key.stages[i].samples;
+  BindTextures(p, state, samples);
+  ApplyFixedState(p, state, layout.pretransformed, desc);
+
+  const GLenum mode = Mode(type);
+  if (range.indices) {
+    const std::size_t bytes = static_cast<std::size_t>(index_count) * (range.indices32 ? 4 : 2);
+    const GLintptr at = Stream(GL_ELEMENT_ARRAY_BUFFER, range.indices, bytes, 4);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(index_count),
+                             range.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(at),
+                             -static_cast<GLint>(low));
+  } else {
+    glDrawArrays(mode, 0, static_cast<GLsizei>(std::min(index_count, high - low)));
+  }
+  return true;
+}
+
+bool Renderer::Clear(const DeviceState& state, const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z,
+                     DWORD stencil) {
+  auto* target = dynamic_cast<Surface*>(state.render_targets[0]);
+  auto* depth = dynamic_cast<Surface*>(state.depth_stencil);
+  if (!target || !images_.BindTarget(target, depth)) return false;
+  const bool alpha = HasAlpha(target->desc().Format);
+  glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+               alpha ? (color >> 24) / 255.0f : 1.0f);
+  glClearDepth(z);
+  glClearStencil(static_cast<GLint>(stencil & 0xFF));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
+  if (depth && (flags & D3DCLEAR_ZBUFFER)) mask |= GL_DEPTH_BUFFER_BIT;
+  if (depth && (flags & D3DCLEAR_STENCIL)) mask |= GL_STENCIL_BUFFER_BIT;
+  glEnable(GL_SCISSOR_TEST);
+  for (const RECT& part : parts) {
+    Scissor(part);
+    glClear(mask);
+  }
+  return true;
+}
+
+bool Renderer::Fill(Surface* surface, const RECT& rect, D3DCOLOR color) {
+  if (!images_.BindRead(surface, GL_DRAW_FRAMEBUFFER)) return false;
+  const bool alpha = HasAlpha(surface->desc().Format);
+  glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+               alpha ? (color >> 24) / 255.0f : 1.0f);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  Scissor(rect);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+}  // namespace platform::d3d9::gl
