@@ -53,8 +53,24 @@ bool LoadPicturePng(const std::string& path, Picture& picture) {
   return true;
 }
 
+namespace {
+
+bool DrawnByTheGlDevice() {
+  const char* device = std::getenv("ZERIN_DEVICE");
+  return device && std::string(device) == "gl";
+}
+
+// "name_gl.png" for "name.png".
+std::string GlName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name + "_gl" : name.substr(0, dot) + "_gl" + name.substr(dot);
+}
+
+}  // namespace
+
 testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
                                        double allowed_fraction) {
+  if (DrawnByTheGlDevice()) return MatchesGoldenNearby(drawn, name, GlName(name), kGlChannelTolerance, kGlAllowedPixels);
   const std::filesystem::path written = TestOutputDir() / name;
   std::filesystem::create_directories(written.parent_path());  // names may hold a folder
   if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;

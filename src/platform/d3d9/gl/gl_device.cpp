@@ -46,7 +46,9 @@ Programs& GlDevice::programs() { return *programs_; }
 Images& GlDevice::images() { return *images_; }
 
 bool GlDevice::Ready() {
-  if (lost_) return false;
+  // The GL is reached from the device's thread only (a device is used from the thread that made
+  // it); a call from elsewhere draws nothing.
+  if (lost_ || std::this_thread::get_id() != thread_) return false;
   if (!context_->MakeCurrent()) {
     lost_ = true;
     return false;
@@ -71,8 +73,8 @@ void GlDevice::Untrack(Tracked* object) {
 void GlDevice::BeforeMemoryUse(Surface* surface, bool writes) {
   Device::BeforeMemoryUse(surface, writes);
   if (!images_ || !surface) return;
-  // The GL is only reached from the device's thread; another thread sees the memory as it is.
-  if (std::this_thread::get_id() == thread_ && !lost_ && context_->MakeCurrent()) images_->ToMemory(surface);
+  // Another thread sees the memory as it is.
+  if (Ready()) images_->ToMemory(surface);
   if (writes) images_->MemoryChanged(surface);
 }
 
@@ -170,8 +172,20 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* render_target, IDirect3
 
 HRESULT GlDevice::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                               const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
-  return InMemory(Ours(source), Ours(dest),
-                  [&] { return Device::StretchRect(source, source_rect, dest, dest_rect, filter); });
+  Surface* s = Ours(source);
+  Surface* d = Ours(dest);
+  RECT sr, dr;
+  // A copy between colour surfaces whose newest pictures the GL holds is a blit in the GL (the
+  // checks are the software device's); any other copy goes through memory.
+  const bool blit = s && d && s != d && !StretchRectFails() && s->pool() == D3DPOOL_DEFAULT &&
+                    d->pool() == D3DPOOL_DEFAULT &&
+                    (filter == D3DTEXF_NONE || filter == D3DTEXF_POINT || filter == D3DTEXF_LINEAR) &&
+                    !(d->is_texture_level() && !(d->desc().Usage & D3DUSAGE_RENDERTARGET)) &&
+                    IsColorFormat(s->desc().Format) && IsColorFormat(d->desc().Format) &&
+                    ValidRect(source_rect, s->desc().Width, s->desc().Height, sr) &&
+                    ValidRect(dest_rect, d->desc().Width, d->desc().Height, dr) && Ready() && images_->OnGpu(s);
+  if (blit && renderer_->Blit(s, sr, d, dr, filter == D3DTEXF_LINEAR)) return D3D_OK;
+  return InMemory(s, d, [&] { return Device::StretchRect(source, source_rect, dest, dest_rect, filter); });
 }
 
 HRESULT GlDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {

@@ -5,35 +5,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/d3d9/raster/texture_stages.h"
+
 namespace platform::d3d9::gl {
 namespace {
 
 using namespace raster;
-
-bool UsesTexture(DWORD arg) { return (arg & kArgSelectMask) == kArgTexture; }
-
-// Whether an operation reads a texture (through an argument it uses, or its texture alpha).
-bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2, DWORD arg0) {
-  switch (op) {
-    case kDisable: return false;
-    case kSelectArg1: return UsesTexture(arg1);
-    case kSelectArg2: return UsesTexture(arg2);
-    case kBlendTextureAlpha:
-    case kBlendTextureAlphaPm: return true;
-    case kMultiplyAdd:
-    case kLerp: return UsesTexture(arg0) || UsesTexture(arg1) || UsesTexture(arg2);
-    default: return UsesTexture(arg1) || UsesTexture(arg2);
-  }
-}
-
-// Whether a stage samples its texture: an argument names it, or an operation reads its alpha.
-bool StageSamples(const StageState& s) {
-  if (s.colorOp == kBlendTextureAlpha || s.colorOp == kBlendTextureAlphaPm || s.alphaOp == kBlendTextureAlpha ||
-      s.alphaOp == kBlendTextureAlphaPm)
-    return true;
-  return UsesTexture(s.colorArg1) || UsesTexture(s.colorArg2) || UsesTexture(s.colorArg0) ||
-         (s.alphaOp != kDisable && (UsesTexture(s.alphaArg1) || UsesTexture(s.alphaArg2) || UsesTexture(s.alphaArg0)));
-}
 
 // An operation the programs know; others draw as "select argument 1" and are counted.
 std::uint8_t KnownOp(DWORD op, int& unimplemented) {
@@ -118,6 +95,8 @@ ProgramKey KeyOf(const PipelineState& s, const VertexLayout& l, int& unimplement
   }
   k.clip_planes = l.pretransformed ? 0 : static_cast<std::uint8_t>(s.clipPlaneEnable);
   k.flat = s.shadeMode == kFlat;
+  TextureStages stages;
+  stages.Init(s);
   for (int i = 0; i < kMaxStages; ++i) {
     const StageState& st = s.stages[i];
     if (st.colorOp == kDisable) break;
@@ -131,15 +110,12 @@ ProgramKey KeyOf(const PipelineState& s, const VertexLayout& l, int& unimplement
       sk.alpha_args[a] = KnownArg(args[3 + a], unimplemented);
     }
     sk.to_temp = (st.resultArg & kArgSelectMask) == kArgTemp;
-    const bool has_texture = s.textures[i] != nullptr;
-    const bool reads_color = ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2, st.colorArg0);
-    const bool reads_alpha = ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2, st.alphaArg0);
-    sk.samples = has_texture && StageSamples(st);
-    // A stage that reads a texture it does not have passes the current value on.
-    sk.pass_color = !has_texture && reads_color;
-    sk.pass_alpha = !has_texture && reads_alpha;
-    const int set = static_cast<int>(st.texCoordIndex & 0xFFFF);
-    sk.coord_set = static_cast<std::uint8_t>(set < kMaxTexCoords ? set : 0);
+    // What the software device's stages sample and pass on (a stage reading a texture it does
+    // not have passes the current value on).
+    sk.samples = stages.CoordSet(i) >= 0;
+    sk.coord_set = static_cast<std::uint8_t>(sk.samples ? stages.CoordSet(i) : 0);
+    sk.pass_color = stages.PassesColor(i);
+    sk.pass_alpha = stages.PassesAlpha(i);
     if ((st.texCoordIndex >> 16) != 0) ++unimplemented;  // generated coordinates
   }
   k.alpha_func = s.alphaTest ? static_cast<std::uint8_t>(s.alphaFunc) : 0;

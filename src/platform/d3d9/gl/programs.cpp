@@ -37,7 +37,6 @@ void FindUniforms(Program& p) {
   p.world_view_projection = at("u_world_view_projection");
   p.world_view = at("u_world_view");
   p.world = at("u_world");
-  p.normal_matrix = at("u_normal_matrix");
   p.target_size = at("u_target_size");
   p.pixel_shift = at("u_pixel_shift");
   p.texture_matrix = at("u_texture_matrix");
@@ -76,7 +75,7 @@ Programs::~Programs() {
     if (program->name) glDeleteProgram(program->name);
 }
 
-const Program* Programs::Get(const ProgramKey& key) {
+Program* Programs::Get(const ProgramKey& key) {
   auto found = programs_.find(key);
   if (found != programs_.end()) return found->second->name ? found->second.get() : nullptr;
   auto program = std::make_unique<Program>();
@@ -100,7 +99,7 @@ const Program* Programs::Get(const ProgramKey& key) {
   }
   if (vertex) glDeleteShader(vertex);
   if (fragment) glDeleteShader(fragment);
-  const Program* result = program->name ? program.get() : nullptr;
+  Program* result = program->name ? program.get() : nullptr;
   programs_.emplace(key, std::move(program));
   return result;
 }

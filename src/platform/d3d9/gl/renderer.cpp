@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/d3d9/draw.h"
 #include "platform/d3d9/draw_setup.h"
 #include "platform/d3d9/format.h"
 #include "platform/d3d9/gl/images.h"
@@ -34,27 +35,6 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   return out;
 }
 
-// The inverse transpose of the upper 3x3 for row-vector normals (its own 3x3 when singular).
-void NormalMatrix(const D3DMATRIX& matrix, float out[9]) {
-  const auto& m = matrix.m;
-  const float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-  const float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-  const float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-  const float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
-  if (std::fabs(det) < 1e-20f) {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) out[i * 3 + j] = m[i][j];
-    return;
-  }
-  const float inv = 1.0f / det;
-  const float r[9] = {c00, c01, c02,
-                      m[0][2] * m[2][1] - m[0][1] * m[2][2], m[0][0] * m[2][2] - m[0][2] * m[2][0],
-                      m[0][1] * m[2][0] - m[0][0] * m[2][1],
-                      m[0][1] * m[1][2] - m[0][2] * m[1][1], m[0][2] * m[1][0] - m[0][0] * m[1][2],
-                      m[0][0] * m[1][1] - m[0][1] * m[1][0]};
-  for (int i = 0; i < 9; ++i) out[i] = r[i] * inv;
-}
-
 D3DVECTOR Point(const D3DMATRIX& m, const D3DVECTOR& p) {
   return {p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
           p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
@@ -68,11 +48,122 @@ D3DVECTOR Direction(const D3DMATRIX& m, const D3DVECTOR& d) {
   return v;
 }
 
-void Colour(GLint at, D3DCOLOR c) {
-  glUniform4f(at, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f);
+void Vec4Of(D3DCOLOR c, float out[4]) {
+  out[0] = ((c >> 16) & 0xFF) / 255.0f;
+  out[1] = ((c >> 8) & 0xFF) / 255.0f;
+  out[2] = (c & 0xFF) / 255.0f;
+  out[3] = (c >> 24) / 255.0f;
 }
 
-void Colour(GLint at, const D3DCOLORVALUE& c) { glUniform4f(at, c.r, c.g, c.b, c.a); }
+void Vec4Of(const D3DCOLORVALUE& c, float out[4]) {
+  out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+}
+
+// The uniforms a draw's program reads: matrices, lights in view space, material, fog and the
+// stages' colours.
+Uniforms UniformsOf(const ProgramKey& key, const PipelineState& p, const D3DSURFACE_DESC& target) {
+  Uniforms u{};
+  const D3DMATRIX world_view = Multiply(p.world, p.view);
+  const D3DMATRIX world_view_projection = Multiply(world_view, p.projection);
+  std::memcpy(u.transform.world_view_projection, &world_view_projection, sizeof(D3DMATRIX));
+  std::memcpy(u.transform.world_view, &world_view, sizeof(D3DMATRIX));
+  std::memcpy(u.transform.world, &p.world, sizeof(D3DMATRIX));
+  u.transform.target_size[0] = static_cast<float>(target.Width);
+  u.transform.target_size[1] = static_cast<float>(target.Height);
+  u.transform.pixel_shift[0] = p.viewport.width > 0 ? 1.0f / p.viewport.width : 0.0f;
+  u.transform.pixel_shift[1] = p.viewport.height > 0 ? 1.0f / p.viewport.height : 0.0f;
+  for (int set = 0; set < kMaxTexCoords; ++set)
+    if (const int stage = TransformingStage(p, set); stage >= 0)
+      std::memcpy(u.texture.matrix[set], &p.textureMatrices[stage], sizeof(D3DMATRIX));
+  if (key.clip_planes) std::memcpy(u.clip.planes, p.clipPlanes, sizeof u.clip.planes);
+  u.fog.range[0] = p.fogStart, u.fog.range[1] = p.fogEnd, u.fog.range[2] = p.fogDensity;
+  float fog_colour[4];
+  Vec4Of(p.fogColor, fog_colour);
+  std::memcpy(u.fog.colour, fog_colour, sizeof u.fog.colour);
+  if (key.lit) {
+    Uniforms::Lighting& l = u.lighting;
+    Vec4Of(p.material.diffuse, l.material[0]);
+    Vec4Of(p.material.ambient, l.material[1]);
+    Vec4Of(p.material.specular, l.material[2]);
+    Vec4Of(p.material.emissive, l.material[3]);
+    l.power = p.material.power;
+    Vec4Of(p.ambient, l.ambient);
+    for (int i = 0; i < p.lightCount; ++i) {
+      const Light& light = p.lights[i];
+      l.type[i] = static_cast<GLint>(light.type);
+      const D3DVECTOR at = Point(p.view, light.position), toward = Direction(p.view, light.direction);
+      l.position[i][0] = at.x, l.position[i][1] = at.y, l.position[i][2] = at.z;
+      l.direction[i][0] = toward.x, l.direction[i][1] = toward.y, l.direction[i][2] = toward.z;
+      l.attenuation[i][0] = light.attenuation0, l.attenuation[i][1] = light.attenuation1;
+      l.attenuation[i][2] = light.attenuation2;
+      Vec4Of(light.diffuse, l.diffuse[i]);
+      Vec4Of(light.specular, l.specular[i]);
+      Vec4Of(light.ambient, l.light_ambient[i]);
+      l.range[i] = light.range;
+      l.falloff[i] = light.falloff;
+      l.cone[i][0] = std::cos(light.theta * 0.5f);
+      l.cone[i][1] = std::cos(light.phi * 0.5f);
+    }
+  }
+  Vec4Of(p.textureFactor, u.pixel.factor);
+  for (int i = 0; i < kMaxStages; ++i) Vec4Of(p.stages[i].constant, u.pixel.constant[i]);
+  u.pixel.alpha_ref = p.alphaRef & 0xFF;
+  return u;
+}
+
+// Whether a group differs from what the program last received (and takes the new values).
+template <class Group>
+bool Changed(bool sent, Group& last, const Group& now) {
+  if (sent && std::memcmp(&last, &now, sizeof(Group)) == 0) return false;
+  last = now;
+  return true;
+}
+
+void SendUniforms(Program& program, const ProgramKey& key, const PipelineState& p, const D3DSURFACE_DESC& target) {
+  const Uniforms u = UniformsOf(key, p, target);
+  Uniforms& last = program.last;
+  const bool sent = program.sent;
+  program.sent = true;
+  if (Changed(sent, last.transform, u.transform)) {
+    const Uniforms::Transform& t = u.transform;
+    glUniformMatrix4fv(program.world_view_projection, 1, GL_FALSE, t.world_view_projection);
+    glUniformMatrix4fv(program.world_view, 1, GL_FALSE, t.world_view);
+    glUniformMatrix4fv(program.world, 1, GL_FALSE, t.world);
+    glUniform2fv(program.target_size, 1, t.target_size);
+    glUniform2fv(program.pixel_shift, 1, t.pixel_shift);
+  }
+  if (Changed(sent, last.texture, u.texture))
+    glUniformMatrix4fv(program.texture_matrix, kMaxTexCoords, GL_FALSE, &u.texture.matrix[0][0]);
+  if (Changed(sent, last.clip, u.clip)) glUniform4fv(program.clip_plane, kMaxClipPlanes, &u.clip.planes[0][0]);
+  if (Changed(sent, last.fog, u.fog)) {
+    glUniform4fv(program.fog, 1, u.fog.range);
+    glUniform3fv(program.fog_color, 1, u.fog.colour);
+  }
+  if (Changed(sent, last.lighting, u.lighting)) {
+    const Uniforms::Lighting& l = u.lighting;
+    glUniform4fv(program.material_diffuse, 1, l.material[0]);
+    glUniform4fv(program.material_ambient, 1, l.material[1]);
+    glUniform4fv(program.material_specular, 1, l.material[2]);
+    glUniform4fv(program.material_emissive, 1, l.material[3]);
+    glUniform1f(program.power, l.power);
+    glUniform4fv(program.ambient, 1, l.ambient);
+    glUniform1iv(program.light_type, kMaxLights, l.type);
+    glUniform3fv(program.light_position, kMaxLights, &l.position[0][0]);
+    glUniform3fv(program.light_direction, kMaxLights, &l.direction[0][0]);
+    glUniform3fv(program.light_attenuation, kMaxLights, &l.attenuation[0][0]);
+    glUniform4fv(program.light_diffuse, kMaxLights, &l.diffuse[0][0]);
+    glUniform4fv(program.light_specular, kMaxLights, &l.specular[0][0]);
+    glUniform4fv(program.light_ambient, kMaxLights, &l.light_ambient[0][0]);
+    glUniform1fv(program.light_range, kMaxLights, l.range);
+    glUniform1fv(program.light_falloff, kMaxLights, l.falloff);
+    glUniform2fv(program.light_cone, kMaxLights, &l.cone[0][0]);
+  }
+  if (Changed(sent, last.pixel, u.pixel)) {
+    glUniform4fv(program.factor, 1, u.pixel.factor);
+    glUniform4fv(program.constant, kMaxStages, &u.pixel.constant[0][0]);
+    glUniform1ui(program.alpha_ref, u.pixel.alpha_ref);
+  }
+}
 
 GLenum Mode(D3DPRIMITIVETYPE type) {
   switch (type) {
@@ -82,16 +173,6 @@ GLenum Mode(D3DPRIMITIVETYPE type) {
     case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
     case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
     default: return GL_TRIANGLES;
-  }
-}
-
-UINT VerticesOf(D3DPRIMITIVETYPE type, UINT n) {
-  switch (type) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return n * 2;
-    case D3DPT_LINESTRIP: return n + 1;
-    case D3DPT_TRIANGLELIST: return n * 3;
-    default: return n + 2;
   }
 }
 
@@ -204,6 +285,14 @@ void CountUnimplemented(const char* what, DWORD value) {
 
 std::uint64_t UnimplementedCount() { return g_unimplemented; }
 
+bool Renderer::SamplerSettings::operator==(const SamplerSettings& other) const {
+  const SamplerState& a = state;
+  const SamplerState& b = other.state;
+  return a.addressU == b.addressU && a.addressV == b.addressV && a.borderColor == b.borderColor &&
+         a.magFilter == b.magFilter && a.minFilter == b.minFilter && a.mipFilter == b.mipFilter &&
+         a.mipLodBias == b.mipLodBias && anisotropy == other.anisotropy;
+}
+
 Renderer::Renderer(Images& images, Programs& programs) : images_(images), programs_(programs) {
   glGenVertexArrays(1, &vertex_array_);
   glBindVertexArray(vertex_array_);
@@ -220,7 +309,6 @@ Renderer::Renderer(Images& images, Programs& programs) : images_(images), progra
                 epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
   glFrontFace(GL_CCW);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colours
-  glEnable(GL_PROGRAM_POINT_SIZE);
   glDisable(GL_DITHER);  // the software device writes colours undithered
 }
 
@@ -323,6 +411,7 @@ void Renderer::ApplyFixedState(const PipelineState& p, const DeviceState& state,
   for (int i = 0; i < kMaxClipPlanes; ++i)
     (!pretransformed && (p.clipPlaneEnable & (1u << i))) ? glEnable(GL_CLIP_DISTANCE0 + i)
                                                          : glDisable(GL_CLIP_DISTANCE0 + i);
+  glPointSize(std::max(1.0f, p.pointSize));
   if (rs[D3DRS_VERTEXBLEND]) CountUnimplemented("vertex blend", rs[D3DRS_VERTEXBLEND]);
   if (rs[D3DRS_POINTSPRITEENABLE]) CountUnimplemented("point sprites", rs[D3DRS_POINTSPRITEENABLE]);
 }
@@ -335,23 +424,23 @@ void Renderer::BindTextures(const PipelineState& p, const DeviceState& state, co
     glBindTexture(GL_TEXTURE_2D, images_.Sampled(state.textures[i], s.maxMipLevel));
     const GLuint sampler = samplers_[i];
     glBindSampler(static_cast<GLuint>(i), sampler);
+    const bool anisotropic = anisotropy_ && (s.minFilter == kFilterAnisotropic || s.magFilter == kFilterAnisotropic);
+    SamplerSettings settings{s, anisotropic ? std::clamp<DWORD>(state.sampler_states[i][D3DSAMP_MAXANISOTROPY], 1, 16) : 1};
+    settings.state.maxMipLevel = 0;  // a texture parameter, set with the texture
+    if (sampler_set_[i] && sampler_settings_[i] == settings) continue;
+    sampler_set_[i] = true;
+    sampler_settings_[i] = settings;
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(s.addressU));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(s.addressV));
-    const D3DCOLOR b = s.borderColor;
-    const float border[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f,
-                             (b >> 24) / 255.0f};
+    float border[4];
+    Vec4Of(s.borderColor, border);
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.magFilter == kFilterPoint || s.magFilter == kFilterNone
                                                             ? GL_NEAREST
                                                             : GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilterOf(s.minFilter, s.mipFilter));
     glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, s.mipLodBias);
-    if (anisotropy_) {
-      const bool anisotropic = s.minFilter == kFilterAnisotropic || s.magFilter == kFilterAnisotropic;
-      const DWORD most = state.sampler_states[i][D3DSAMP_MAXANISOTROPY];
-      glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                          anisotropic ? static_cast<float>(std::clamp<DWORD>(most, 1, 16)) : 1.0f);
-    }
+    if (anisotropy_) glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(settings.anisotropy));
   }
   glActiveTexture(GL_TEXTURE0);
 }
@@ -367,13 +456,13 @@ bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primit
   int unimplemented = 0;
   const ProgramKey key = KeyOf(p, layout, unimplemented);
   if (unimplemented) CountUnimplemented("texture stage state", static_cast<DWORD>(unimplemented));
-  const Program* program = programs_.Get(key);
+  Program* program = programs_.Get(key);
   if (!program) return true;
 
   // The vertices and indices the call reads.
   const UINT stride = layout.stride;
   UINT low = range.first, high = range.first + range.count;  // vertices uploaded: [low, high)
-  const UINT index_count = VerticesOf(type, primitive_count);
+  const UINT index_count = VerticesFor(type, primitive_count);
   if (range.indices) {
     UINT least = ~0u, most = 0;
     for (UINT i = 0; i < index_count; ++i) {
@@ -412,78 +501,8 @@ bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primit
     attribute(static_cast<GLuint>(4 + set), layout.texCoord[set], std::clamp(layout.texCoordSize[set], 1, 4), GL_FLOAT,
               false);
 
-  // Uniforms: matrices, lights, material, fog and the stages' colours.
   const D3DSURFACE_DESC& desc = target->desc();
-  const D3DMATRIX world_view = Multiply(p.world, p.view);
-  const D3DMATRIX world_view_projection = Multiply(world_view, p.projection);
-  glUniformMatrix4fv(program->world_view_projection, 1, GL_FALSE, &world_view_projection._11);
-  glUniformMatrix4fv(program->world_view, 1, GL_FALSE, &world_view._11);
-  glUniformMatrix4fv(program->world, 1, GL_FALSE, &p.world._11);
-  float normal[9];
-  NormalMatrix(world_view, normal);
-  glUniformMatrix3fv(program->normal_matrix, 1, GL_FALSE, normal);
-  glUniform2f(program->target_size, static_cast<float>(desc.Width), static_cast<float>(desc.Height));
-  glUniform2f(program->pixel_shift, p.viewport.width > 0 ? 1.0f / p.viewport.width : 0.0f,
-              p.viewport.height > 0 ? 1.0f / p.viewport.height : 0.0f);
-  D3DMATRIX texture_matrices[kMaxTexCoords];
-  for (int set = 0; set < kMaxTexCoords; ++set) {
-    const int stage = TransformingStage(p, set);
-    texture_matrices[set] = stage >= 0 ? p.textureMatrices[stage] : D3DMATRIX{};
-  }
-  glUniformMatrix4fv(program->texture_matrix, kMaxTexCoords, GL_FALSE, &texture_matrices[0]._11);
-  if (key.clip_planes) glUniform4fv(program->clip_plane, kMaxClipPlanes, &p.clipPlanes[0][0]);
-  glUniform4f(program->fog, p.fogStart, p.fogEnd, p.fogDensity, 0.0f);
-  glUniform3f(program->fog_color, ((p.fogColor >> 16) & 0xFF) / 255.0f, ((p.fogColor >> 8) & 0xFF) / 255.0f,
-              (p.fogColor & 0xFF) / 255.0f);
-  if (key.lit) {
-    Colour(program->material_diffuse, p.material.diffuse);
-    Colour(program->material_ambient, p.material.ambient);
-    Colour(program->material_specular, p.material.specular);
-    Colour(program->material_emissive, p.material.emissive);
-    glUniform1f(program->power, p.material.power);
-    Colour(program->ambient, p.ambient);
-    GLint types[kMaxLights] = {};
-    float position[kMaxLights][3] = {}, direction[kMaxLights][3] = {}, attenuation[kMaxLights][3] = {};
-    float diffuse[kMaxLights][4] = {}, specular[kMaxLights][4] = {}, ambient[kMaxLights][4] = {};
-    float light_range[kMaxLights] = {}, falloff[kMaxLights] = {}, cone[kMaxLights][2] = {};
-    for (int i = 0; i < p.lightCount; ++i) {
-      const Light& l = p.lights[i];
-      types[i] = static_cast<GLint>(l.type);
-      const D3DVECTOR at = Point(p.view, l.position), toward = Direction(p.view, l.direction);
-      position[i][0] = at.x, position[i][1] = at.y, position[i][2] = at.z;
-      direction[i][0] = toward.x, direction[i][1] = toward.y, direction[i][2] = toward.z;
-      attenuation[i][0] = l.attenuation0, attenuation[i][1] = l.attenuation1, attenuation[i][2] = l.attenuation2;
-      const D3DCOLORVALUE* colours[3] = {&l.diffuse, &l.specular, &l.ambient};
-      float(*outs[3])[4] = {diffuse, specular, ambient};
-      for (int c = 0; c < 3; ++c) {
-        outs[c][i][0] = colours[c]->r, outs[c][i][1] = colours[c]->g;
-        outs[c][i][2] = colours[c]->b, outs[c][i][3] = colours[c]->a;
-      }
-      light_range[i] = l.range;
-      falloff[i] = l.falloff;
-      cone[i][0] = std::cos(l.theta * 0.5f);
-      cone[i][1] = std::cos(l.phi * 0.5f);
-    }
-    glUniform1iv(program->light_type, kMaxLights, types);
-    glUniform3fv(program->light_position, kMaxLights, &position[0][0]);
-    glUniform3fv(program->light_direction, kMaxLights, &direction[0][0]);
-    glUniform3fv(program->light_attenuation, kMaxLights, &attenuation[0][0]);
-    glUniform4fv(program->light_diffuse, kMaxLights, &diffuse[0][0]);
-    glUniform4fv(program->light_specular, kMaxLights, &specular[0][0]);
-    glUniform4fv(program->light_ambient, kMaxLights, &ambient[0][0]);
-    glUniform1fv(program->light_range, kMaxLights, light_range);
-    glUniform1fv(program->light_falloff, kMaxLights, falloff);
-    glUniform2fv(program->light_cone, kMaxLights, &cone[0][0]);
-  }
-  Colour(program->factor, p.textureFactor);
-  float constants[kMaxStages][4];
-  for (int i = 0; i < kMaxStages; ++i) {
-    const D3DCOLOR c = p.stages[i].constant;
-    constants[i][0] = ((c >> 16) & 0xFF) / 255.0f, constants[i][1] = ((c >> 8) & 0xFF) / 255.0f;
-    constants[i][2] = (c & 0xFF) / 255.0f, constants[i][3] = (c >> 24) / 255.0f;
-  }
-  glUniform4fv(program->constant, kMaxStages, &constants[0][0]);
-  glUniform1ui(program->alpha_ref, p.alphaRef & 0xFF);
+  SendUniforms(*program, key, p, desc);
 
   std::uint8_t samples[kMaxStages] = {};
   for (int i = 0; i < key.stage_count; ++i) samples[i] = key.stages[i].samples;
@@ -537,6 +556,24 @@ bool Renderer::Fill(Surface* surface, const RECT& rect, D3DCOLOR color) {
   glEnable(GL_SCISSOR_TEST);
   Scissor(rect);
   glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+bool Renderer::Blit(Surface* source, const RECT& from, Surface* dest, const RECT& to, bool linear) {
+  // The destination first: making its framebuffer binds both targets.
+  if (!images_.BindRead(dest, GL_DRAW_FRAMEBUFFER) || !images_.BindRead(source, GL_READ_FRAMEBUFFER)) return false;
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                    GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+  // A destination without alpha keeps its alpha at one.
+  if (!HasAlpha(dest->desc().Format) && HasAlpha(source->desc().Format)) {
+    glEnable(GL_SCISSOR_TEST);
+    Scissor(to);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   return true;
 }
 

@@ -42,6 +42,9 @@ class Renderer {
              DWORD stencil);
   // Fills a rectangle of a colour surface.
   bool Fill(Surface* surface, const RECT& rect, D3DCOLOR color);
+  // Copies a rectangle of one colour surface onto one of another, scaled with a point or linear
+  // filter.
+  bool Blit(Surface* source, const RECT& from, Surface* dest, const RECT& to, bool linear);
 
  private:
   // Copies bytes into the streaming buffer bound to `target`; the offset they start at.
@@ -58,6 +61,14 @@ class Renderer {
     std::size_t size = 0, used = 0;
   } vertex_stream_, index_stream_;
   GLuint samplers_[raster::kMaxStages] = {};
+  // What each sampler object was last given: its parameters are sent again only when they change.
+  struct SamplerSettings {
+    raster::SamplerState state;
+    DWORD anisotropy;
+    bool operator==(const SamplerSettings& other) const;
+  };
+  SamplerSettings sampler_settings_[raster::kMaxStages] = {};
+  bool sampler_set_[raster::kMaxStages] = {};
   bool anisotropy_ = false;
 };
 

@@ -154,7 +154,11 @@ std::string Lighting(const ProgramKey& k) {
     return which == 1 ? "vertex_diffuse" : which == 2 ? "vertex_specular" : material;
   };
   std::string out;
-  out += "  vec3 n = u_normal_matrix * " + std::string(k.has_normal ? "a_normal" : "vec3(0.0)") + ";\n";
+  // Normals by the inverse transpose of the world-view matrix (row vectors: the matrix as given
+  // when it is singular, so that they stay finite).
+  out += "  mat3 m = mat3(u_world_view);\n"
+         "  mat3 normal_matrix = abs(determinant(m)) < 1e-20 ? m : transpose(inverse(m));\n";
+  out += "  vec3 n = normal_matrix * " + std::string(k.has_normal ? "a_normal" : "vec3(0.0)") + ";\n";
   if (k.normalize) out += "  if (dot(n, n) > 0.0) n = normalize(n);\n";
   out += "  vec4 md = " + source(k.diffuse_source, "u_material_diffuse") + ";\n";
   out += "  vec4 ma = " + source(k.ambient_source, "u_material_ambient") + ";\n";
@@ -214,7 +218,6 @@ std::string VertexShaderText(const ProgramKey& k) {
       "uniform mat4 u_world_view_projection;\n"
       "uniform mat4 u_world_view;\n"
       "uniform mat4 u_world;\n"
-      "uniform mat3 u_normal_matrix;\n"
       "uniform vec2 u_target_size;\n"
       "uniform vec2 u_pixel_shift;\n"
       "uniform mat4 u_texture_matrix[2];\n"

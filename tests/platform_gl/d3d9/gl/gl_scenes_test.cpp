@@ -1,8 +1,9 @@
 // Scenes drawn through the GL device (on Mesa's llvmpipe here) against the pictures the software
 // device draws of them, which stay the reference: the software device's picture is the golden
-// exactly, and the GL device's matches it when at least 99.5% of its pixels have every colour
-// channel within 8 of the golden pixel or of one of its neighbours (polygon edges may fall one
-// pixel aside). A second frame of a scene compiles no program.
+// exactly, and the GL device's matches it by the GL rule of support/golden_picture.h (at least
+// 99.5% of its pixels have every colour channel within 8 of the golden pixel or of one of its
+// neighbours: polygon edges may fall one pixel aside). A second frame of a scene compiles no
+// program.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +15,6 @@
 
 namespace gl_scenes {
 namespace {
-
-constexpr int kChannelTolerance = 8;
-constexpr double kAllowedPixels = 0.005;
 
 void Begin(IDirect3DDevice9* d, D3DCOLOR background) {
   EXPECT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, background, 1.0f, 0), D3D_OK);
@@ -372,7 +370,8 @@ TEST_P(GlScene, DrawsTheSoftwareDevicesPictureWithinTolerance) {
   ASSERT_TRUE(platform::test::DeviceIsGl(gl.get())) << platform::test::LastDeviceChoiceLine();
   scene.draw(gl.get());
   EXPECT_TRUE(test_support::MatchesGoldenNearby(gl.Present(), golden, std::string("gl_scene_") + scene.name + "_gl.png",
-                                                kChannelTolerance, kAllowedPixels));
+                                                test_support::kGlChannelTolerance,
+                                                test_support::kGlAllowedPixels));
   const std::uint64_t compiled = platform::test::GlProgramsCompiled(gl.get());
   EXPECT_GT(compiled, 0u);
   scene.draw(gl.get());

@@ -8,24 +8,28 @@
 
 namespace gl_scenes {
 
-SceneDevice::SceneDevice(const char* kind) {
-  setenv("ZERIN_DEVICE", kind, 1);
-  platform::test::ResetDirect3DControls();
-  EXPECT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d_), S_OK);
-  const HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
+D3DPRESENT_PARAMETERS SceneParameters() {
   D3DPRESENT_PARAMETERS p{};
   p.BackBufferWidth = kWidth;
   p.BackBufferHeight = kHeight;
   p.BackBufferFormat = D3DFMT_X8R8G8B8;
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window;
+  p.hDeviceWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
   p.Windowed = TRUE;
   p.EnableAutoDepthStencil = TRUE;
   p.AutoDepthStencilFormat = D3DFMT_D24S8;
   p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
   p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  EXPECT_EQ(d3d_->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                 nullptr, &device_),
+  return p;
+}
+
+SceneDevice::SceneDevice(const char* kind) {
+  setenv("ZERIN_DEVICE", kind, 1);
+  platform::test::ResetDirect3DControls();
+  EXPECT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d_), S_OK);
+  D3DPRESENT_PARAMETERS p = SceneParameters();
+  EXPECT_EQ(d3d_->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr, &device_),
             D3D_OK);
   unsetenv("ZERIN_DEVICE");
 }

@@ -17,6 +17,9 @@ namespace gl_scenes {
 constexpr UINT kWidth = 64;
 constexpr UINT kHeight = 48;
 
+// The scenes' presentation parameters.
+D3DPRESENT_PARAMETERS SceneParameters();
+
 // One device of the asked kind ("gl" or "software"); released with the object.
 class SceneDevice {
  public:
