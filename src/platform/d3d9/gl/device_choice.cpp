@@ -119,6 +119,11 @@ std::uint64_t GlReadBacks(IDirect3DDevice9* device) {
   return gl ? gl->images().read_backs() : 0;
 }
 
+std::uint64_t GlDrawCalls(IDirect3DDevice9* device) {
+  auto* gl = dynamic_cast<platform::d3d9::gl::GlDevice*>(device);
+  return gl ? gl->draw_calls() : 0;
+}
+
 void LoseGlDevice(IDirect3DDevice9* device) {
   if (auto* gl = dynamic_cast<platform::d3d9::gl::GlDevice*>(device)) gl->Lose();
 }

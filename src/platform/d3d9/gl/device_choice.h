@@ -44,6 +44,8 @@ std::uint64_t GlUnimplementedStates();
 // Uploads of surface memory into the GL, and read-backs of what the GL drew, of a GL device.
 std::uint64_t GlUploads(IDirect3DDevice9* device);
 std::uint64_t GlReadBacks(IDirect3DDevice9* device);
+// GL draw calls a GL device made (draws of one signature in a row are one).
+std::uint64_t GlDrawCalls(IDirect3DDevice9* device);
 // Loses a GL device's context as a driver reset or a GL out-of-memory would.
 void LoseGlDevice(IDirect3DDevice9* device);
 }  // namespace platform::test

@@ -43,6 +43,11 @@ HRESULT GlDevice::InitializeGl(D3DPRESENT_PARAMETERS* parameters) {
 }
 
 Programs& GlDevice::programs() { return *programs_; }
+
+std::uint64_t GlDevice::draw_calls() {
+  if (Ready()) renderer_->Flush();
+  return renderer_->draw_calls();
+}
 Images& GlDevice::images() { return *images_; }
 
 bool GlDevice::Ready() {
@@ -53,7 +58,11 @@ bool GlDevice::Ready() {
     lost_ = true;
     return false;
   }
-  images_->DeleteForgotten();
+  // The joined draws may still name what is to be deleted.
+  if (images_->HasForgotten()) {
+    renderer_->Flush();
+    images_->DeleteForgotten();
+  }
   return true;
 }
 
@@ -74,7 +83,10 @@ void GlDevice::BeforeMemoryUse(Surface* surface, bool writes) {
   Device::BeforeMemoryUse(surface, writes);
   if (!images_ || !surface) return;
   // Another thread sees the memory as it is.
-  if (Ready()) images_->ToMemory(surface);
+  if (Ready()) {
+    renderer_->Flush();  // the joined draws read the memory as it was, and may draw into it
+    images_->ToMemory(surface);
+  }
   if (writes) images_->MemoryChanged(surface);
 }
 
@@ -121,6 +133,7 @@ HRESULT GlDevice::ResetEx(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* f
     renderer_ = std::make_unique<Renderer>(*images_, *programs_);
     lost_ = false;
   } else if (Ready()) {
+    renderer_->Flush();
     images_->AllToMemory();
   }
   return Device::ResetEx(parameters, fullscreen_mode);
@@ -133,6 +146,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND override_wi
 HRESULT GlDevice::PresentEx(const RECT* source, const RECT* dest, HWND override_window, const RGNDATA* dirty,
                             DWORD flags) {
   if (!Ready()) return D3DERR_DEVICELOST;
+  renderer_->Flush();
   images_->ToMemory(back_buffer_);
   CheckLost();
   if (lost_) return D3DERR_DEVICELOST;
@@ -141,6 +155,7 @@ HRESULT GlDevice::PresentEx(const RECT* source, const RECT* dest, HWND override_
 
 HRESULT GlDevice::InMemory(Surface* source, Surface* dest, const std::function<HRESULT()>& copy) {
   if (Ready()) {
+    renderer_->Flush();
     if (source) images_->ToMemory(source);
     if (dest) images_->ToMemory(dest);
   }
@@ -160,6 +175,7 @@ HRESULT GlDevice::UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseText
   auto* from = dynamic_cast<Texture*>(source);
   auto* to = dynamic_cast<Texture*>(dest);
   if (!from || !to || !Ready()) return Device::UpdateTexture(source, dest);
+  renderer_->Flush();
   for (DWORD i = 0; i < to->GetLevelCount(); ++i) images_->ToMemory(to->level(i));
   const HRESULT hr = Device::UpdateTexture(source, dest);
   for (DWORD i = 0; i < to->GetLevelCount(); ++i) images_->MemoryChanged(to->level(i));
@@ -212,7 +228,10 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 }
 
 HRESULT GlDevice::SetCursorProperties(UINT hotspot_x, UINT hotspot_y, IDirect3DSurface9* bitmap) {
-  if (Surface* s = Ours(bitmap); s && Ready()) images_->ToMemory(s);
+  if (Surface* s = Ours(bitmap); s && Ready()) {
+    renderer_->Flush();
+    images_->ToMemory(s);
+  }
   return Device::SetCursorProperties(hotspot_x, hotspot_y, bitmap);
 }
 

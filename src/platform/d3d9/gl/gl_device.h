@@ -29,6 +29,8 @@ class GlDevice final : public Device {
   const std::string& renderer() const { return context_->renderer(); }
   Programs& programs();
   Images& images();
+  // GL draw calls made so far, the joined draws sent.
+  std::uint64_t draw_calls();
   // The context is lost (a driver reset, a GL out-of-memory): the device waits for a reset.
   void Lose() { lost_ = true; }
 

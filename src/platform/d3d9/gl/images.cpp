@@ -302,6 +302,11 @@ void Images::Forget(const Tracked* object) {
   }
 }
 
+bool Images::HasForgotten() {
+  const std::lock_guard lock(mutex_);
+  return !dead_textures_.empty() || !dead_renderbuffers_.empty() || !dead_framebuffers_.empty();
+}
+
 void Images::DeleteForgotten() {
   const std::lock_guard lock(mutex_);
   if (!dead_textures_.empty()) glDeleteTextures(static_cast<GLsizei>(dead_textures_.size()), dead_textures_.data());

@@ -47,7 +47,8 @@ class Images {
   void AllToMemory();
   // An object is going (any thread): its GL objects are deleted at the next GL call.
   void Forget(const Tracked* object);
-  // Deletes the GL objects of forgotten objects; on the context's thread.
+  // Whether forgotten objects left GL objects to delete, and deletes them; on the context's thread.
+  bool HasForgotten();
   void DeleteForgotten();
   // Read-backs and uploads done so far (for tests).
   std::uint64_t read_backs() const { return read_backs_; }

@@ -119,8 +119,7 @@ bool Changed(bool sent, Group& last, const Group& now) {
   return true;
 }
 
-void SendUniforms(Program& program, const ProgramKey& key, const PipelineState& p, const D3DSURFACE_DESC& target) {
-  const Uniforms u = UniformsOf(key, p, target);
+void SendUniforms(Program& program, const Uniforms& u) {
   Uniforms& last = program.last;
   const bool sent = program.sent;
   program.sent = true;
@@ -285,14 +284,6 @@ void CountUnimplemented(const char* what, DWORD value) {
 
 std::uint64_t UnimplementedCount() { return g_unimplemented; }
 
-bool Renderer::SamplerSettings::operator==(const SamplerSettings& other) const {
-  const SamplerState& a = state;
-  const SamplerState& b = other.state;
-  return a.addressU == b.addressU && a.addressV == b.addressV && a.borderColor == b.borderColor &&
-         a.magFilter == b.magFilter && a.minFilter == b.minFilter && a.mipFilter == b.mipFilter &&
-         a.mipLodBias == b.mipLodBias && anisotropy == other.anisotropy;
-}
-
 Renderer::Renderer(Images& images, Programs& programs) : images_(images), programs_(programs) {
   glGenVertexArrays(1, &vertex_array_);
   glBindVertexArray(vertex_array_);
@@ -313,6 +304,10 @@ Renderer::Renderer(Images& images, Programs& programs) : images_(images), progra
 }
 
 Renderer::~Renderer() {
+  if (batch_.open) {
+    if (batch_.depth) batch_.depth->Release();
+    batch_.target->Release();
+  }
   glDeleteSamplers(kMaxStages, samplers_);
   glDeleteBuffers(1, &vertex_stream_.name);
   glDeleteBuffers(1, &index_stream_.name);
@@ -339,97 +334,189 @@ GLintptr Renderer::Stream(GLenum target, const void* data, std::size_t size, std
   return static_cast<GLintptr>(at);
 }
 
-void Renderer::ApplyFixedState(const PipelineState& p, const DeviceState& state, bool pretransformed,
-                               const D3DSURFACE_DESC& target) {
+namespace {
+
+// The fixed state of a draw; values the GL device does not implement are counted.
+FixedState FixedOf(const PipelineState& p, const DeviceState& state, bool pretransformed, const D3DSURFACE_DESC& target) {
+  FixedState f;
+  std::memset(&f, 0, sizeof f);
   const DWORD* rs = state.render_states;
+  f.cull = p.cullMode;
+  if (p.fillMode == kFillPoint) CountUnimplemented("fill mode", p.fillMode);
+  f.wireframe = p.fillMode == kFillWireframe;
+  f.depth_test = state.depth_stencil != nullptr && p.zEnable && !(p.zFunc == kAlways && !p.zWrite);
+  if (f.depth_test) {
+    f.depth_func = CompareOf(p.zFunc);
+    f.depth_write = p.zWrite;
+  }
+  f.depth_bias = p.depthBias;
+  f.slope_bias = p.slopeScaleDepthBias;
+  f.stencil = state.depth_stencil != nullptr && p.stencil;
+  if (f.stencil) {
+    if (rs[D3DRS_TWOSIDEDSTENCILMODE]) CountUnimplemented("two-sided stencil", rs[D3DRS_TWOSIDEDSTENCILMODE]);
+    f.stencil_func = CompareOf(p.stencilFunc);
+    f.stencil_ref = p.stencilRef & 0xFF;
+    f.stencil_mask = p.stencilMask;
+    f.stencil_write_mask = p.stencilWriteMask;
+    f.stencil_fail = StencilOpOf(p.stencilFail);
+    f.stencil_zfail = StencilOpOf(p.stencilZFail);
+    f.stencil_pass = StencilOpOf(p.stencilPass);
+  }
+  f.blend = p.blend;
+  if (f.blend) {
+    f.separate = p.separateAlpha;
+    f.source = BlendOf(p.srcBlend);
+    f.dest = DestBlendOf(p.srcBlend, p.destBlend);
+    f.op = BlendOpOf(p.blendOp);
+    if (f.separate) {
+      f.source_alpha = BlendOf(p.srcBlendAlpha);
+      f.dest_alpha = DestBlendOf(p.srcBlendAlpha, p.destBlendAlpha);
+      f.op_alpha = BlendOpOf(p.blendOpAlpha);
+    }
+    f.factor = p.blendFactor;
+  }
+  // A target without alpha keeps its alpha at one, which blending then reads.
+  f.write_mask = p.colorWriteMask & (HasAlpha(target.Format) ? 0xFu : 0x7u);
+  const RECT clip = ClipRect(p, target);
+  f.scissor[0] = clip.left, f.scissor[1] = clip.top, f.scissor[2] = clip.right, f.scissor[3] = clip.bottom;
+  f.pretransformed = pretransformed;
+  if (!pretransformed) {
+    const float viewport[6] = {p.viewport.x, p.viewport.y, p.viewport.width, p.viewport.height, p.viewport.minZ,
+                               p.viewport.maxZ};
+    std::memcpy(f.viewport, viewport, sizeof viewport);
+    f.clip_planes = p.clipPlaneEnable;
+  }
+  f.target_width = target.Width;
+  f.target_height = target.Height;
+  f.point_size = std::max(1.0f, p.pointSize);
+  if (rs[D3DRS_VERTEXBLEND]) CountUnimplemented("vertex blend", rs[D3DRS_VERTEXBLEND]);
+  if (rs[D3DRS_POINTSPRITEENABLE]) CountUnimplemented("point sprites", rs[D3DRS_POINTSPRITEENABLE]);
+  return f;
+}
+
+void Apply(const FixedState& f) {
   // Winding as seen on Direct3D's screen (y down) is the opposite of OpenGL's for the same numbers.
-  if (p.cullMode == kCullNone) {
+  if (f.cull == kCullNone) {
     glDisable(GL_CULL_FACE);
   } else {
     glEnable(GL_CULL_FACE);
-    glCullFace(p.cullMode == kCullCw ? GL_FRONT : GL_BACK);
+    glCullFace(f.cull == kCullCw ? GL_FRONT : GL_BACK);
   }
-  if (p.fillMode == kFillPoint) CountUnimplemented("fill mode", p.fillMode);
-  glPolygonMode(GL_FRONT_AND_BACK, p.fillMode == kFillWireframe ? GL_LINE : GL_FILL);
-  const bool has_depth = state.depth_stencil != nullptr;
-  const bool depth_test = has_depth && p.zEnable && !(p.zFunc == kAlways && !p.zWrite);
-  if (depth_test) {
+  glPolygonMode(GL_FRONT_AND_BACK, f.wireframe ? GL_LINE : GL_FILL);
+  if (f.depth_test) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(p.zFunc));
-    glDepthMask(p.zWrite ? GL_TRUE : GL_FALSE);
+    glDepthFunc(f.depth_func);
+    glDepthMask(f.depth_write ? GL_TRUE : GL_FALSE);
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  if (p.depthBias != 0.0f || p.slopeScaleDepthBias != 0.0f) {
+  if (f.depth_bias != 0.0f || f.slope_bias != 0.0f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(p.slopeScaleDepthBias, p.depthBias * 16777215.0f);
+    glPolygonOffset(f.slope_bias, f.depth_bias * 16777215.0f);
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_POLYGON_OFFSET_LINE);
   }
-  if (has_depth && p.stencil) {
-    if (rs[D3DRS_TWOSIDEDSTENCILMODE]) CountUnimplemented("two-sided stencil", rs[D3DRS_TWOSIDEDSTENCILMODE]);
+  if (f.stencil) {
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(CompareOf(p.stencilFunc), static_cast<GLint>(p.stencilRef & 0xFF), p.stencilMask);
-    glStencilOp(StencilOpOf(p.stencilFail), StencilOpOf(p.stencilZFail), StencilOpOf(p.stencilPass));
-    glStencilMask(p.stencilWriteMask);
+    glStencilFunc(f.stencil_func, static_cast<GLint>(f.stencil_ref), f.stencil_mask);
+    glStencilOp(f.stencil_fail, f.stencil_zfail, f.stencil_pass);
+    glStencilMask(f.stencil_write_mask);
   } else {
     glDisable(GL_STENCIL_TEST);
   }
-  if (p.blend) {
+  if (f.blend) {
     glEnable(GL_BLEND);
-    const GLenum source = BlendOf(p.srcBlend), dest = DestBlendOf(p.srcBlend, p.destBlend);
-    if (p.separateAlpha) {
-      glBlendFuncSeparate(source, dest, BlendOf(p.srcBlendAlpha), DestBlendOf(p.srcBlendAlpha, p.destBlendAlpha));
-      glBlendEquationSeparate(BlendOpOf(p.blendOp), BlendOpOf(p.blendOpAlpha));
+    if (f.separate) {
+      glBlendFuncSeparate(f.source, f.dest, f.source_alpha, f.dest_alpha);
+      glBlendEquationSeparate(f.op, f.op_alpha);
     } else {
-      glBlendFunc(source, dest);
-      glBlendEquation(BlendOpOf(p.blendOp));
+      glBlendFunc(f.source, f.dest);
+      glBlendEquation(f.op);
     }
-    const D3DCOLOR f = p.blendFactor;
-    glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
+    float factor[4];
+    Vec4Of(f.factor, factor);
+    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
   } else {
     glDisable(GL_BLEND);
   }
-  // A target without alpha keeps its alpha at one, which blending then reads.
-  const bool alpha = HasAlpha(target.Format);
-  glColorMask((p.colorWriteMask & kWriteRed) != 0, (p.colorWriteMask & kWriteGreen) != 0,
-              (p.colorWriteMask & kWriteBlue) != 0, alpha && (p.colorWriteMask & kWriteAlpha) != 0);
+  glColorMask((f.write_mask & kWriteRed) != 0, (f.write_mask & kWriteGreen) != 0, (f.write_mask & kWriteBlue) != 0,
+              (f.write_mask & kWriteAlpha) != 0);
   glEnable(GL_SCISSOR_TEST);
-  Scissor(ClipRect(p, target));
-  if (pretransformed) {
-    glViewport(0, 0, static_cast<GLsizei>(target.Width), static_cast<GLsizei>(target.Height));
+  Scissor(RECT{f.scissor[0], f.scissor[1], f.scissor[2], f.scissor[3]});
+  if (f.pretransformed) {
+    glViewport(0, 0, static_cast<GLsizei>(f.target_width), static_cast<GLsizei>(f.target_height));
     glDepthRange(0.0, 1.0);
     glEnable(GL_DEPTH_CLAMP);  // screen depths are drawn as given, never clipped
   } else {
-    glViewport(static_cast<GLint>(p.viewport.x), static_cast<GLint>(p.viewport.y),
-               static_cast<GLsizei>(p.viewport.width), static_cast<GLsizei>(p.viewport.height));
-    glDepthRange(p.viewport.minZ, p.viewport.maxZ);
+    glViewport(static_cast<GLint>(f.viewport[0]), static_cast<GLint>(f.viewport[1]), static_cast<GLsizei>(f.viewport[2]),
+               static_cast<GLsizei>(f.viewport[3]));
+    glDepthRange(f.viewport[4], f.viewport[5]);
     glDisable(GL_DEPTH_CLAMP);
   }
   for (int i = 0; i < kMaxClipPlanes; ++i)
-    (!pretransformed && (p.clipPlaneEnable & (1u << i))) ? glEnable(GL_CLIP_DISTANCE0 + i)
-                                                         : glDisable(GL_CLIP_DISTANCE0 + i);
-  glPointSize(std::max(1.0f, p.pointSize));
-  if (rs[D3DRS_VERTEXBLEND]) CountUnimplemented("vertex blend", rs[D3DRS_VERTEXBLEND]);
-  if (rs[D3DRS_POINTSPRITEENABLE]) CountUnimplemented("point sprites", rs[D3DRS_POINTSPRITEENABLE]);
+    (f.clip_planes & (1u << i)) ? glEnable(GL_CLIP_DISTANCE0 + i) : glDisable(GL_CLIP_DISTANCE0 + i);
+  glPointSize(f.point_size);
 }
 
-void Renderer::BindTextures(const PipelineState& p, const DeviceState& state, const std::uint8_t samples[8]) {
+// The list indices of a call's primitives: strips and fans taken apart as the software device
+// takes them (odd strip triangles keep their winding and first vertex), lines into segments.
+void ListIndices(D3DPRIMITIVETYPE type, UINT primitives, const VertexRange& range, UINT low, UINT base,
+                 std::vector<std::uint32_t>& out) {
+  const auto at = [&](UINT k) -> std::uint32_t {
+    const UINT index = !range.indices     ? range.first + k
+                       : range.indices32 ? static_cast<const std::uint32_t*>(range.indices)[k]
+                                         : static_cast<const std::uint16_t*>(range.indices)[k];
+    return index - low + base;
+  };
+  switch (type) {
+    case D3DPT_POINTLIST:
+      for (UINT i = 0; i < primitives; ++i) out.push_back(at(i));
+      break;
+    case D3DPT_LINELIST:
+      for (UINT i = 0; i < primitives * 2; ++i) out.push_back(at(i));
+      break;
+    case D3DPT_LINESTRIP:
+      for (UINT i = 0; i < primitives; ++i) out.insert(out.end(), {at(i), at(i + 1)});
+      break;
+    case D3DPT_TRIANGLESTRIP:
+      for (UINT i = 0; i < primitives; ++i)
+        out.insert(out.end(), (i & 1) ? std::initializer_list<std::uint32_t>{at(i), at(i + 2), at(i + 1)}
+                                      : std::initializer_list<std::uint32_t>{at(i), at(i + 1), at(i + 2)});
+      break;
+    case D3DPT_TRIANGLEFAN:
+      for (UINT i = 0; i < primitives; ++i) out.insert(out.end(), {at(0), at(i + 1), at(i + 2)});
+      break;
+    default:
+      for (UINT i = 0; i < primitives * 3; ++i) out.push_back(at(i));
+      break;
+  }
+}
+
+GLenum ListMode(D3DPRIMITIVETYPE type) {
+  switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST:
+    case D3DPT_LINESTRIP: return GL_LINES;
+    default: return GL_TRIANGLES;
+  }
+}
+
+}  // namespace
+
+void Renderer::BindSamplers(const Signature& g) {
   for (int i = 0; i < kMaxStages; ++i) {
-    if (!samples[i]) continue;
-    const SamplerState& s = p.samplers[i];
+    if (!g.key.stages[i].samples || i >= g.key.stage_count) continue;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-    glBindTexture(GL_TEXTURE_2D, images_.Sampled(state.textures[i], s.maxMipLevel));
+    glBindTexture(GL_TEXTURE_2D, g.textures[i]);
     const GLuint sampler = samplers_[i];
     glBindSampler(static_cast<GLuint>(i), sampler);
-    const bool anisotropic = anisotropy_ && (s.minFilter == kFilterAnisotropic || s.magFilter == kFilterAnisotropic);
-    SamplerSettings settings{s, anisotropic ? std::clamp<DWORD>(state.sampler_states[i][D3DSAMP_MAXANISOTROPY], 1, 16) : 1};
-    settings.state.maxMipLevel = 0;  // a texture parameter, set with the texture
-    if (sampler_set_[i] && sampler_settings_[i] == settings) continue;
+    const SamplerSettings& settings = g.samplers[i];
+    if (sampler_set_[i] && std::memcmp(&sampler_settings_[i], &settings, sizeof settings) == 0) continue;
     sampler_set_[i] = true;
     sampler_settings_[i] = settings;
+    const SamplerState& s = settings.state;
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressOf(s.addressU));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressOf(s.addressV));
     float border[4];
@@ -449,6 +536,7 @@ bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primit
                     const VertexRange& range) {
   auto* target = dynamic_cast<Surface*>(state.render_targets[0]);
   if (!target) return false;
+  auto* depth = dynamic_cast<Surface*>(state.depth_stencil);
   PipelineState p;
   SetDefaultState(p);
   TextureView views[kMaxStages];
@@ -459,9 +547,8 @@ bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primit
   Program* program = programs_.Get(key);
   if (!program) return true;
 
-  // The vertices and indices the call reads.
-  const UINT stride = layout.stride;
-  UINT low = range.first, high = range.first + range.count;  // vertices uploaded: [low, high)
+  // The vertices the call reads: [low, high).
+  UINT low = range.first, high = range.first + range.count;
   const UINT index_count = VerticesFor(type, primitive_count);
   if (range.indices) {
     UINT least = ~0u, most = 0;
@@ -474,56 +561,99 @@ bool Renderer::Draw(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primit
     if (most >= range.available) return true;  // indices past the vertices: a caller fault, nothing drawn
     low = least;
     high = most + 1;
-  } else if (high > range.available) {
+  } else if (index_count > range.count) {
     return true;
   }
   if (high <= low) return true;
 
-  if (!images_.BindTarget(target, dynamic_cast<Surface*>(state.depth_stencil))) return false;
-  glUseProgram(program->name);
-  glBindVertexArray(vertex_array_);
-  const GLintptr base = Stream(GL_ARRAY_BUFFER, range.bytes + static_cast<std::size_t>(low) * stride,
-                               static_cast<std::size_t>(high - low) * stride, 16);
-  const auto attribute = [&](GLuint location, int offset, GLint size, GLenum kind, bool normalized) {
-    if (offset < 0) {
-      glDisableVertexAttribArray(location);
-      return;
-    }
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, kind, normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride),
-                          reinterpret_cast<const void*>(base + offset));
-  };
-  attribute(0, layout.position, layout.pretransformed ? 4 : 3, GL_FLOAT, false);
-  attribute(1, layout.normal, 3, GL_FLOAT, false);
-  attribute(2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, true);
-  attribute(3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, true);
-  for (int set = 0; set < kMaxTexCoords; ++set)
-    attribute(static_cast<GLuint>(4 + set), layout.texCoord[set], std::clamp(layout.texCoordSize[set], 1, 4), GL_FLOAT,
-              false);
-
-  const D3DSURFACE_DESC& desc = target->desc();
-  SendUniforms(*program, key, p, desc);
-
-  std::uint8_t samples[kMaxStages] = {};
-  for (int i = 0; i < key.stage_count; ++i) samples[i] = key.stages[i].samples;
-  BindTextures(p, state, samples);
-  ApplyFixedState(p, state, layout.pretransformed, desc);
-
-  const GLenum mode = Mode(type);
-  if (range.indices) {
-    const std::size_t bytes = static_cast<std::size_t>(index_count) * (range.indices32 ? 4 : 2);
-    const GLintptr at = Stream(GL_ELEMENT_ARRAY_BUFFER, range.indices, bytes, 4);
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(index_count),
-                             range.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(at),
-                             -static_cast<GLint>(low));
-  } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(std::min(index_count, high - low)));
+  // Its signature; a draw of the joined draws' signature joins them.
+  Signature& g = next_;
+  std::memset(static_cast<void*>(&g), 0, sizeof g);
+  g.target = target;
+  g.depth = depth;
+  g.key = key;
+  g.uniforms = UniformsOf(key, p, target->desc());
+  g.fixed = FixedOf(p, state, layout.pretransformed, target->desc());
+  for (int i = 0; i < key.stage_count; ++i) {
+    if (!key.stages[i].samples) continue;
+    const SamplerState& s = p.samplers[i];
+    g.textures[i] = images_.Sampled(state.textures[i], s.maxMipLevel);
+    g.samplers[i].state = s;
+    g.samplers[i].state.maxMipLevel = 0;  // a texture parameter, set with the texture
+    const bool anisotropic = anisotropy_ && (s.minFilter == kFilterAnisotropic || s.magFilter == kFilterAnisotropic);
+    g.samplers[i].anisotropy = anisotropic ? std::clamp<DWORD>(state.sampler_states[i][D3DSAMP_MAXANISOTROPY], 1, 16) : 1;
   }
+  const int layout_words[12] = {static_cast<int>(layout.stride), layout.position, layout.pretransformed, layout.normal,
+                                layout.diffuse, layout.specular, layout.pointSize, layout.texCoord[0],
+                                layout.texCoord[1], layout.texCoordSize[0], layout.texCoordSize[1], 0};
+  std::memcpy(g.layout, layout_words, sizeof layout_words);
+  g.mode = ListMode(type);
+  constexpr std::size_t kMostJoinedBytes = 4u << 20;
+  if (batch_.open && (std::memcmp(&batch_.signature, &g, sizeof g) != 0 ||
+                      batch_.vertices.size() + static_cast<std::size_t>(high - low) * layout.stride > kMostJoinedBytes))
+    Flush();
+  if (!batch_.open) {
+    batch_.open = true;
+    batch_.signature = g;
+    batch_.program = program;
+    batch_.target = target;
+    target->AddRef();
+    batch_.depth = depth;
+    if (depth) depth->AddRef();
+  }
+  const BYTE* from = range.bytes + static_cast<std::size_t>(low) * layout.stride;
+  batch_.vertices.insert(batch_.vertices.end(), from, from + static_cast<std::size_t>(high - low) * layout.stride);
+  ListIndices(type, primitive_count, range, low, batch_.vertex_count, batch_.indices);
+  batch_.vertex_count += high - low;
   return true;
+}
+
+void Renderer::Flush() {
+  if (!batch_.open) return;
+  Batch& b = batch_;
+  const Signature& g = b.signature;
+  if (!b.indices.empty() && images_.BindTarget(b.target, b.depth)) {
+    ++draw_calls_;
+    glUseProgram(b.program->name);
+    glBindVertexArray(vertex_array_);
+    const GLintptr base = Stream(GL_ARRAY_BUFFER, b.vertices.data(), b.vertices.size(), 16);
+    const GLsizei stride = g.layout[0];
+    const auto attribute = [&](GLuint location, int offset, GLint size, GLenum kind, bool normalized) {
+      if (offset < 0) {
+        glDisableVertexAttribArray(location);
+        return;
+      }
+      glEnableVertexAttribArray(location);
+      glVertexAttribPointer(location, size, kind, normalized ? GL_TRUE : GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + offset));
+    };
+    attribute(0, g.layout[1], g.layout[2] ? 4 : 3, GL_FLOAT, false);
+    attribute(1, g.layout[3], 3, GL_FLOAT, false);
+    attribute(2, g.layout[4], GL_BGRA, GL_UNSIGNED_BYTE, true);
+    attribute(3, g.layout[5], GL_BGRA, GL_UNSIGNED_BYTE, true);
+    for (int set = 0; set < kMaxTexCoords; ++set)
+      attribute(static_cast<GLuint>(4 + set), g.layout[7 + set], std::clamp(g.layout[9 + set], 1, 4), GL_FLOAT, false);
+    SendUniforms(*b.program, g.uniforms);
+    BindSamplers(g);
+    Apply(g.fixed);
+    const GLintptr at = Stream(GL_ELEMENT_ARRAY_BUFFER, b.indices.data(), b.indices.size() * 4, 4);
+    glDrawElements(g.mode, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+  }
+  b.open = false;
+  b.vertices.clear();
+  b.indices.clear();
+  b.vertex_count = 0;
+  b.program = nullptr;
+  Surface* target = b.target;
+  Surface* depth = b.depth;
+  b.target = b.depth = nullptr;
+  if (depth) depth->Release();
+  target->Release();
 }
 
 bool Renderer::Clear(const DeviceState& state, const std::vector<RECT>& parts, DWORD flags, D3DCOLOR color, float z,
                      DWORD stencil) {
+  Flush();
   auto* target = dynamic_cast<Surface*>(state.render_targets[0]);
   auto* depth = dynamic_cast<Surface*>(state.depth_stencil);
   if (!target || !images_.BindTarget(target, depth)) return false;
@@ -548,6 +678,7 @@ bool Renderer::Clear(const DeviceState& state, const std::vector<RECT>& parts, D
 }
 
 bool Renderer::Fill(Surface* surface, const RECT& rect, D3DCOLOR color) {
+  Flush();
   if (!images_.BindRead(surface, GL_DRAW_FRAMEBUFFER)) return false;
   const bool alpha = HasAlpha(surface->desc().Format);
   glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
@@ -560,6 +691,7 @@ bool Renderer::Fill(Surface* surface, const RECT& rect, D3DCOLOR color) {
 }
 
 bool Renderer::Blit(Surface* source, const RECT& from, Surface* dest, const RECT& to, bool linear) {
+  Flush();
   // The destination first: making its framebuffer binds both targets.
   if (!images_.BindRead(dest, GL_DRAW_FRAMEBUFFER) || !images_.BindRead(source, GL_READ_FRAMEBUFFER)) return false;
   glDisable(GL_SCISSOR_TEST);

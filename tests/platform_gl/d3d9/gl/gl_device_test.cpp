@@ -17,6 +17,7 @@ class GlDeviceTest : public testing::Test {
 TEST_F(GlDeviceTest, ATextureWrittenOnceIsUploadedOnceHoweverOftenItIsDrawn) {
   ASSERT_TRUE(platform::test::DeviceIsGl(device_.get()));
   IDirect3DTexture9* picture = MakeTexture(device_.get(), 16, 16, D3DFMT_A8R8G8B8, Pattern);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   device_->BeginScene();
   device_->SetTexture(0, picture);
   DrawRect(device_.get(), 0, 0, 16, 16, 0xFFFFFFFF);
@@ -33,6 +34,23 @@ TEST_F(GlDeviceTest, ATextureWrittenOnceIsUploadedOnceHoweverOftenItIsDrawn) {
   device_->EndScene();
   const test_support::Picture frame = device_.Present();
   EXPECT_EQ(frame.pixels[32] & 0xFFFFFF, 0x00FF00u);  // the written texel, drawn 1:1
+  picture->Release();
+}
+
+TEST_F(GlDeviceTest, DrawsUnderOneStateInARowAreOneGlDrawAndAChangeSendsThem) {
+  IDirect3DTexture9* picture = MakeTexture(device_.get(), 16, 16, D3DFMT_A8R8G8B8, Pattern);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  const std::uint64_t before = platform::test::GlDrawCalls(device_.get());
+  device_->BeginScene();
+  device_->SetTexture(0, picture);
+  for (int i = 0; i < 8; ++i) DrawRect(device_.get(), 8.0f * i, 0, 8.0f * i + 6, 6, 0xFFFFFFFF);  // glyph after glyph
+  device_->SetTexture(0, nullptr);
+  for (int i = 0; i < 8; ++i) DrawRect(device_.get(), 8.0f * i, 8, 8.0f * i + 6, 14, 0xFF00FF00);
+  device_->EndScene();
+  EXPECT_EQ(platform::test::GlDrawCalls(device_.get()), before + 2);
+  const test_support::Picture frame = device_.Present();
+  EXPECT_EQ(frame.pixels[8 * kWidth + 57] & 0xFFFFFF, 0x00FF00u);  // the last green square
+  EXPECT_EQ(frame.pixels[8 * kWidth + 62] & 0xFFFFFF, 0x000000u);
   picture->Release();
 }
 
