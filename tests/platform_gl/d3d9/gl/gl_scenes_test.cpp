@@ -345,6 +345,22 @@ void FillsCopiesAndClips(IDirect3DDevice9Ex* d) {
   offscreen->Release();
 }
 
+// Lines of a list and a strip, and points, pre-transformed and coloured per vertex.
+void LinesAndPoints(IDirect3DDevice9Ex* d) {
+  Begin(d, 0xFF000000);
+  ScreenVertex lines[8];
+  for (int i = 0; i < 8; ++i)
+    lines[i] = {4.0f + 7 * i, (i & 1) ? 20.0f : 4.0f, 0, 1, 0xFF000000u | (0x1F3F7Fu * static_cast<DWORD>(i + 1)), 0, 0};
+  d->SetFVF(kScreenFvf);
+  d->DrawPrimitiveUP(D3DPT_LINELIST, 4, lines, sizeof(ScreenVertex));
+  for (ScreenVertex& v : lines) v.y += 22;
+  d->DrawPrimitiveUP(D3DPT_LINESTRIP, 7, lines, sizeof(ScreenVertex));
+  ScreenVertex points[6];
+  for (int i = 0; i < 6; ++i) points[i] = {58.0f, 4.0f + 7 * i, 0, 1, 0xFFFFFF00, 0, 0};
+  d->DrawPrimitiveUP(D3DPT_POINTLIST, 6, points, sizeof(ScreenVertex));
+  End(d);
+}
+
 struct SceneCase {
   const char* name;
   void (*draw)(IDirect3DDevice9Ex*);
@@ -388,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GlScene,
                                          SceneCase{"stencil_pass", StencilPass},
                                          SceneCase{"stage_operations", StageOperations},
                                          SceneCase{"alpha_test_and_blends", AlphaTestAndBlends},
-                                         SceneCase{"fills_copies_and_clips", FillsCopiesAndClips}),
+                                         SceneCase{"fills_copies_and_clips", FillsCopiesAndClips},
+                                         SceneCase{"lines_and_points", LinesAndPoints}),
                          [](const testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
