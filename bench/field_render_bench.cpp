@@ -2,8 +2,9 @@
 // (seed 1,2,3,4) dressed with the grotto's models and drawn by RenderField at 1280 x 720, beside
 // the same models drawn one by one with D3DObject::Render under the same camera, lights and
 // states. The argument is the device (0: the software device, 1: the GL device, as ZERIN_DEVICE
-// chooses them); each frame ends with its present, so both devices have drawn it whole, and the
-// GL device's run reports how many times faster it is ("software/gl"). The stage is read from the
+// chooses them); each frame ends with its present, so both devices have drawn it whole, the
+// first frame is not timed, and the GL device's run reports how many times faster it is
+// ("software/gl"). The stage is read from the
 // models the build ships beside the program.
 #include <benchmark/benchmark.h>
 
@@ -103,17 +104,19 @@ void FieldRenderOfTheFloor(benchmark::State& state) {
     return;
   }
   stage.Apply();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  const auto frame = [&stage] {
     stage.device()->BeginScene();
     RenderField(nullptr, &stage.settings(), nullptr, nullptr);
     stage.device()->EndScene();
     stage.device()->Present(nullptr, nullptr, nullptr, nullptr);
-  }
+  };
+  frame();  // the first frame uploads the models' textures and compiles the GL device's programs
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
   Compare(state, 0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(FieldRenderOfTheFloor)->ArgName("device")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FieldRenderOfTheFloor)->ArgName("device")->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void ModelsDrawnOneByOne(benchmark::State& state) {
   FieldStage stage(state.range(0) == 1);
@@ -123,8 +126,7 @@ void ModelsDrawnOneByOne(benchmark::State& state) {
   }
   stage.Apply();
   IDirect3DDevice9Ex* const device = stage.device();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  const auto frame = [&] {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, stage.settings().bg_color, 1.0f, 0);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -137,10 +139,13 @@ void ModelsDrawnOneByOne(benchmark::State& state) {
     }
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
-  }
+  };
+  frame();  // the first frame uploads the models' textures and compiles the GL device's programs
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
   Compare(state, 1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ModelsDrawnOneByOne)->ArgName("device")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelsDrawnOneByOne)->ArgName("device")->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
