@@ -293,7 +293,8 @@ void DungeonProgram::PlayTheWholeStory() {
 TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) { PlayTheWholeStory(); }
 
 // The same story drawn by the GL device (Mesa's llvmpipe here): it plays through, and the device
-// meets no state value it does not implement.
+// meets no state value it does not implement. The battle's drawing is off here as in every visit
+// test; the battle drawn on the GL device is the pictures test's GL run.
 TEST_F(DungeonProgram, TheStoryPlaysThroughOnTheGlDevice) {
   setenv("ZERIN_DEVICE", "gl", 1);
   const std::uint64_t unimplemented = platform::test::GlUnimplementedStates();
