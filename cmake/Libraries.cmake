@@ -78,7 +78,7 @@ function(zerin_test_suite name)
     ZERIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ZERIN_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
   zerin_register_gtest_suites(test_${name} ${name}
-    "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ZERIN_DEVICE=software")
 endfunction()
 
 # zerin_register_gtest_suites(target name environment): one ctest test per GoogleTest suite of the

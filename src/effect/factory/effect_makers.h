@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "effect/factory/effect_request.h"
@@ -37,6 +38,10 @@ struct FactoryArgs {
 using EffectMaker = CEffect* (*)(const EffectRequest& request, const FactoryArgs& args);
 // Runs a composition; false when one of its pieces has no maker (nothing was made then).
 using EffectComposition = bool (*)(const EffectRequest& request, CEffect** returned);
+
+// What a family's install function is handed: add a maker under a name, a composition under an id.
+using AddEffectMaker = std::function<void(std::string_view name, EffectMaker maker)>;
+using AddEffectComposition = std::function<void(std::int32_t id, EffectComposition composition)>;
 
 // Registers (or replaces) the maker of a name.
 void RegisterEffectMaker(std::string_view name, EffectMaker maker);

@@ -10,10 +10,12 @@
 #include <initializer_list>
 #include <set>
 
+#include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/specials/popup.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/lightning/thunder_ball.h"
+#include "effect/particles/spawner_makers.h"
 #include "effect/sound/effect_sound.h"
 #include "tlib/sys/random.h"
 
@@ -76,11 +78,12 @@ bool ComposeRepeatedBurst(const EffectRequest& request, CEffect** /*returned*/) 
   return true;
 }
 
-// Id 6: two rounds of two small rings, a large ring and a gathering, coloured by variant.
+// Id 6: two rounds of two small rings, a large ring and a gathering, coloured by variant. The
+// rings show while the gathering's class is not there yet.
 bool ComposeCharge(const EffectRequest& request, CEffect** /*returned*/) {
   constexpr const char* kBillboard = "efEffect::SpawnBillboard";
   constexpr const char* kConcentrate = "efEffect::CConcentrate";
-  if (!PiecesReady({kBillboard, kConcentrate})) return false;
+  if (!PiecesReady({kBillboard})) return false;
   static constexpr std::uint32_t kPalette[] = {0x64c85050u, 0x646464c8u, 0x5064fa14u,
                                                0x64969632u, 0x78643296u, 0x64c86432u};
   const std::uint32_t colour = request.variant >= 1 && request.variant <= 6 ? kPalette[request.variant - 1] : 0x64ffffffu;
@@ -113,7 +116,7 @@ bool ComposeCharge(const EffectRequest& request, CEffect** /*returned*/) {
     gather.numbers[0] = 0.2f;
     gather.layer = 5;
     gather.integers[0] = 5;
-    DelayEffect(concentrate(request, gather), 0.1 * j);
+    if (concentrate != nullptr) DelayEffect(concentrate(request, gather), 0.1 * j);
   }
   return true;
 }
@@ -240,8 +243,7 @@ bool ComposeVariantEnchantment(const EffectRequest& request, CEffect** returned)
 
 }  // namespace
 
-void InstallFactoryMakers(const std::function<void(std::string_view, EffectMaker)>& add_maker,
-                          const std::function<void(std::int32_t, EffectComposition)>& add_composition) {
+void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectComposition& add_composition) {
   add_maker("efEffect::CPopup", MakePopup);
   add_maker("CThunderBall", MakeThunderBall);
   add_maker("efEffect::CreateSmokeTest", MakeSmokeTest);
@@ -253,6 +255,9 @@ void InstallFactoryMakers(const std::function<void(std::string_view, EffectMaker
   add_composition(331, ComposeValueCombo);
   add_composition(372, ComposeEnchantment);
   add_composition(675, ComposeVariantEnchantment);
+  // The effect families, each adding its makers by the id table's names.
+  InstallFadeMakers(add_maker, add_composition);
+  InstallSpawnerMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

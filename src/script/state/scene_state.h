@@ -78,10 +78,12 @@ struct StorySceneState {
   double wait_total = 0.0;
 
   // Save-point state: the recorded decisions (result, code) since the save point, the pages
-  // shown since it, and whether the save image has no label.
+  // shown since it, whether the save image has no label, and the label bytes of the last save
+  // point (set by the save point itself and by a load, emptied by the story reset).
   std::vector<std::pair<std::int32_t, std::int32_t>> link_choices;
   std::int32_t page_count = 0;
   std::uint8_t save_no_label = 1;
+  std::string saved_label;
 
   // The wheel movement summed since the rest value and the countdown during which the wheel does
   // not turn pages.

@@ -74,6 +74,10 @@ TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
   EXPECT_EQ(message_windows()[0].speaker_name, u"");
   ASSERT_TRUE(Run("_name('Aoi')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"Aoi");
+  ASSERT_TRUE(Run("_name('*')"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"");
+  ASSERT_TRUE(Run("_name('Aoi') _name(nil)"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"") << "nil is the empty name";
 }
 
 TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {

@@ -125,6 +125,16 @@ TEST_F(PageWaitCommandsTest, FrameTakesBothNames) {
   EXPECT_EQ(current_message_window().background_name, u"Back.png");
 }
 
+TEST_F(PageWaitCommandsTest, FrameWithTheSameNamesChangesNothingUnlessForced) {
+  StartEngine();
+  ASSERT_TRUE(Run("_frame('plain', 'Back.png', false)"));
+  current_message_window().explicit_x = 40;
+  ASSERT_TRUE(Run("_frame('plain', 'Back.png', false)"));
+  EXPECT_EQ(current_message_window().explicit_x, 40);
+  ASSERT_TRUE(Run("_frame('plain', 'Back.png', true)"));
+  EXPECT_EQ(current_message_window().explicit_x, -1) << "forced: the window is placed and built again";
+}
+
 }  // namespace
 
 }  // namespace page_wait_commands_test

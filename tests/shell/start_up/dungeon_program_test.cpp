@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "battle/visit/visit.h"
 #include "data/state/tables/value_stores.h"
 #include "frontend/staff_roll/staff_process.h"
+#include "platform/d3d9/gl/device_choice.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/windows.h"
@@ -84,6 +86,9 @@ class DungeonProgram : public dungeon_visit::VisitTest {
     battle::test::set_turn_log_sink({});
     ShellTest::TearDown();
   }
+  // The whole story from the title through the dungeon, the farewell and the staff roll back to
+  // the title.
+  void PlayTheWholeStory();
 };
 
 TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPassesTurns) {
@@ -210,7 +215,7 @@ bool BackupReleased() {
   return released;
 }
 
-TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) {
+void DungeonProgram::PlayTheWholeStory() {
   StoreDword(u"StaffSkip", 1);
   const auto logged = [this](const std::u16string& text) { return Logged(text); };
   std::vector<PlayStep> steps;
@@ -283,6 +288,21 @@ TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAn
   EXPECT_EQ(result.steps_taken, count) << "stopped after " << result.frames << " frames\n"
                                        << platform::Utf16ToUtf8(log_.Text());
   EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) { PlayTheWholeStory(); }
+
+// The same story drawn by the GL device (Mesa's llvmpipe here): it plays through, and the device
+// meets no state value it does not implement. The battle's drawing is off here as in every visit
+// test; the battle drawn on the GL device is the pictures test's GL run.
+TEST_F(DungeonProgram, TheStoryPlaysThroughOnTheGlDevice) {
+  setenv("ZERIN_DEVICE", "gl", 1);
+  const std::uint64_t unimplemented = platform::test::GlUnimplementedStates();
+  PlayTheWholeStory();
+  unsetenv("ZERIN_DEVICE");
+  EXPECT_EQ(platform::test::LastDeviceChoiceLine().rfind("Direct3D: the GL device", 0), 0u)
+      << platform::test::LastDeviceChoiceLine();
+  EXPECT_EQ(platform::test::GlUnimplementedStates(), unimplemented);
 }
 
 }  // namespace

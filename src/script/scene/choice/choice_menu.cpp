@@ -7,13 +7,13 @@
 
 #include "core/process/adapters.h"
 #include "script/message/message_metrics.h"
+#include "script/message/mode_switches.h"
 #include "script/scene/choice/choice_replay.h"
 #include "script/scene/draw/enter_cursor.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/draw/page_commands.h"
 #include "script/state/scene_state.h"
 #include "script/message/window_fade.h"
-#include "app/settings/settings_values.h"
 #include "script/variables/script_variables.h"
 #include "tlib/fonts/font_sets.h"
 #include "tlib/sys/log.h"
@@ -174,10 +174,7 @@ void choice_select(const std::int32_t id, const bool cancel_allowed, const std::
   s.default_cursor = -1;
   s.current = nullptr;
   open_message_window_now();
-  if (Settings().MsgSkipLowCancel == 0) {
-    scene_state().flags.MsgSkipMode = 0;
-    scene_state().flags.MsgSkipFlag = 0;
-  }
+  skip_off_unless_held();
   flush_text_lines();
 }
 
