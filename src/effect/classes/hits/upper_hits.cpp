@@ -235,16 +235,7 @@ bool ComposeRisingHit(const EffectRequest& request, CEffect** /*returned*/) {
   }
   SpawnBillboard(u"circle_04", p, 0.4, 4.0f * s, 0x64FFFFFFu, HitParticleLayer);
   // The sparks' recipe takes the point, the size and a turn (here none).
-  if (const EffectMaker sparks = FindEffectMaker(blue ? "efEffect::MakeParticles_171" : "efEffect::MakeParticles_167")) {
-    EffectRequest spark_request;
-    spark_request.id = blue ? 171 : 167;
-    spark_request.position = p;
-    spark_request.scale = s;
-    FactoryArgs args;
-    args.position = p;
-    args.scale = s;
-    sparks(spark_request, args);
-  }
+  SpawnNamed(blue ? "efEffect::MakeParticles_171" : "efEffect::MakeParticles_167", p, s);
   SpawnCircleWave(p, blue ? 0xC85A5AE6u : 0xDCC85032u, s, 2, 1.0f, 0.0);
   new CUpperHitEx2(s, &p, 0, blue ? 1 : 0);
   return true;
