@@ -3,25 +3,18 @@
 // ring, the thrown balls, the first bursts of the rising column and the spray of streaks.
 #include <gtest/gtest.h>
 
-#include <numbers>
-
 #include "effect/factory/effect_factory.h"
-#include "effect/golden_fixture.h"
-#include "effect/view/effect_view.h"
 #include "effectview/view_frame.h"
-#include "support/effect_textures.h"
+#include "support/golden_picture.h"
+#include "tools/effectview/view_golden_fixture.h"
 
 namespace upper_hits_golden_test {
 
-class UpperHitsGoldenTest : public EffectGoldenTest {
+class UpperHitsGoldenTest : public ViewGoldenTest {
  protected:
   void SetUp() override {
-    EffectGoldenTest::SetUp();
-    test_support::WriteEffectTextures(program());
-    const D3DXVECTOR3 eye(0.0f, 6.0f, -22.0f), at(0.0f, 3.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    tovrane::D3D_SetCamera(&eye, &at, &up);
-    tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 200.0f);
-    tovrane::EffectView::Update();
+    ViewGoldenTest::SetUp();
+    LookFrom({0.0f, 6.0f, -22.0f}, {0.0f, 3.0f, 0.0f});
   }
 };
 
