@@ -1,6 +1,6 @@
 // The effect viewer playing the blunt hits: every id of the family shows its own look (never the
-// placeholder smoke), and the log of the upper hit of id 131 with a picture is compared with a
-// reference text.
+// placeholder smoke), and the logs of the upper hit of id 131 (with a picture) and the blue
+// larger hit of id 659 are compared with reference texts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,16 @@ TEST(UpperHitsViewLog, TheUpperHitOfId131AndAPicture) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "frame_9.png"));
   EXPECT_TRUE(test_support::MatchesGoldenText(Replaced(outcome.output, folder.string(), "OUT"),
                                               "golden/effects/effectview_131.txt"));
+}
+
+// The blue larger hit's composition: its flash rings, the circle wave and the hit, and what the
+// hit sends up, frame by frame.
+TEST(UpperHitsViewLog, TheBlueLargerHitOfId659) {
+  const std::filesystem::path data = std::filesystem::path(ZERIN_TEST_OUTPUT) / "effectview_data";
+  test_support::WriteEffectTextures(data);
+  const Outcome outcome = RunEffectView("659 --frames 24 --scale 2 --data '" + data.string() + "'");
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_TRUE(test_support::MatchesGoldenText(outcome.output, "golden/effects/effectview_659.txt"));
 }
 
 }  // namespace upper_hits_view_test
