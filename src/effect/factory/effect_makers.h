@@ -52,6 +52,8 @@ EffectMaker FindEffectMaker(std::string_view name);
 // arguments alike), with the effect runtime's group-2 switch set for the call; false when no
 // maker of that name is registered. The puppets' puffs and the moves' glows spawn this way.
 bool SpawnNamedInGroup2(std::string_view name, const D3DXVECTOR3& position, float scale);
+// The same without the switch.
+bool SpawnNamed(std::string_view name, const D3DXVECTOR3& position, float scale);
 // Whether a maker of that name is registered, without logging.
 bool HasEffectMaker(std::string_view name);
 

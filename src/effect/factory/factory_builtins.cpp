@@ -12,6 +12,7 @@
 
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/lightning/thunder_ball.h"
@@ -258,6 +259,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   // The effect families, each adding its makers by the id table's names.
   InstallFadeMakers(add_maker, add_composition);
   InstallSpawnerMakers(add_maker, add_composition);
+  InstallUpperHitMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

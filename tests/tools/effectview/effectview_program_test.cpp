@@ -2,42 +2,18 @@
 // pictures (its log compared with a reference text), and its refusal of bad arguments.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "support/effect_textures.h"
 #include "support/golden_text.h"
+#include "tools/effectview/effectview_runner.h"
 
 namespace effectview_program_test {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Runs the viewer with the arguments (a shell word list) and reads its standard output.
-Outcome RunEffectView(const std::string& arguments) {
-  Outcome outcome;
-  std::string command = "'";
-  command.append(ZERIN_EFFECTVIEW).append("' ").append(arguments).append(" 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char chunk[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) outcome.output.append(chunk, read);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-// The text with every occurrence of `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-  return text;
-}
+using effectview_runner::Outcome;
+using effectview_runner::Replaced;
+using effectview_runner::RunEffectView;
 
 TEST(EffectViewProgram, TheThunderBallsLogAndTwoPictures) {
   const std::filesystem::path folder = std::filesystem::path(ZERIN_TEST_OUTPUT) / "effectview_36";

@@ -2,28 +2,21 @@
 // stand-in effect textures, 0.12 s after they were spawned from a known generator state.
 #include <gtest/gtest.h>
 
-#include <numbers>
-
-#include "effect/golden_fixture.h"
 #include "effect/particles/bursts.h"
 #include "effect/particles/spawners.h"
-#include "effect/view/effect_view.h"
 #include "effectview/view_frame.h"
-#include "support/effect_textures.h"
+#include "support/golden_picture.h"
+#include "tools/effectview/view_golden_fixture.h"
 
 namespace spawner_bursts_golden_test {
 
 namespace ef = tovrane::efEffect;
 
-class SpawnerBurstsGoldenTest : public EffectGoldenTest {
+class SpawnerBurstsGoldenTest : public ViewGoldenTest {
  protected:
   void SetUp() override {
-    EffectGoldenTest::SetUp();
-    test_support::WriteEffectTextures(program());
-    const D3DXVECTOR3 eye(0.0f, 8.0f, -30.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    tovrane::D3D_SetCamera(&eye, &at, &up);
-    tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 200.0f);
-    tovrane::EffectView::Update();
+    ViewGoldenTest::SetUp();
+    LookFrom({0.0f, 8.0f, -30.0f}, {0.0f, 0.0f, 0.0f});
   }
 };
 
