@@ -114,15 +114,9 @@ TEST_F(ConcentrateTest, AColourAlphaOf0x78GivesStreakAlphasFrom94To119AndBothTex
   tovrane::UpdateAllEffects(1.0);
   const std::vector<CBillboard*> streaks = Particles(2);
   ASSERT_EQ(streaks.size(), 1000u);
-  std::uint32_t low = 255, high = 0;
+  EXPECT_EQ(StartAlphas(streaks), std::make_pair(94u, 119u));
   int ball_05 = 0;
-  for (const CBillboard* streak : streaks) {
-    low = std::min(low, streak->start.color >> 24);
-    high = std::max(high, streak->start.color >> 24);
-    ball_05 += TextureOf(streak) == "ball_05" ? 1 : 0;
-  }
-  EXPECT_EQ(low, 94u);
-  EXPECT_EQ(high, 119u);
+  for (const CBillboard* streak : streaks) ball_05 += TextureOf(streak) == "ball_05" ? 1 : 0;
   EXPECT_GT(ball_05, 400);
   EXPECT_LT(ball_05, 600);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "effect/particles/spawner_fixture.h"
@@ -14,6 +16,16 @@ class ElementEffectTest : public SpawnerTest {
   static bool Alive(const tovrane::CEffect* effect) {
     const auto& entries = tovrane::EffectTable::Instance().entries;
     return std::find(entries.begin(), entries.end(), effect) != entries.end();
+  }
+
+  // The lowest and highest alpha byte the particles start with.
+  static std::pair<std::uint32_t, std::uint32_t> StartAlphas(const std::vector<tovrane::CBillboard*>& particles) {
+    std::uint32_t low = 255, high = 0;
+    for (const tovrane::CBillboard* particle : particles) {
+      low = std::min(low, particle->start.color >> 24);
+      high = std::max(high, particle->start.color >> 24);
+    }
+    return {low, high};
   }
 
   // The effects of the class in the table, in slot order.

@@ -189,13 +189,7 @@ TEST_F(ExplodeTest, AColourAlphaOf0x8CGivesFireballAlphasFrom54To109) {
   tovrane::UpdateAllEffects(10.0);
   const std::vector<CBillboard*> fireballs = Particles();
   ASSERT_EQ(fireballs.size(), 800u);
-  std::uint32_t low = 255, high = 0;
-  for (const CBillboard* fireball : fireballs) {
-    low = std::min(low, fireball->start.color >> 24);
-    high = std::max(high, fireball->start.color >> 24);
-  }
-  EXPECT_EQ(low, 54u);
-  EXPECT_EQ(high, 109u);
+  EXPECT_EQ(StartAlphas(fireballs), std::make_pair(54u, 109u));
 }
 
 TEST_F(ExplodeTest, AFrameCrossingNoMarkKeepsItAliveUntilItSpawnedOnce) {

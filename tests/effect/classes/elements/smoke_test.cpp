@@ -124,13 +124,7 @@ TEST_F(SmokeCloudTest, ABaseAlphaOf0xA0GivesPuffAlphasFrom128To191) {
   tovrane::UpdateAllEffects(0.5);
   const std::vector<CBillboard*> puffs = Particles(2);
   ASSERT_EQ(puffs.size(), 1000u);
-  std::uint32_t low = 255, high = 0;
-  for (const CBillboard* puff : puffs) {
-    low = std::min(low, puff->start.color >> 24);
-    high = std::max(high, puff->start.color >> 24);
-  }
-  EXPECT_EQ(low, 128u);
-  EXPECT_EQ(high, 191u);
+  EXPECT_EQ(StartAlphas(puffs), std::make_pair(128u, 191u));
 }
 
 TEST_F(SmokeCloudTest, WithoutAnIntervalACloudEmitsNothingForSixTenths) {
