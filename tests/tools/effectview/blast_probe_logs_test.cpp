@@ -1,6 +1,7 @@
-// The concentrate, smoke and explosion ids through the factory, watched by the effect probe from
-// the project's fixed seed, compared with reference logs: per frame the live effects, what ended,
-// the particles added by texture and layer with their lives, and the sounds.
+// The charge of id 6 with its concentrate bursts, and the smoke and explosion ids, through the
+// factory, watched by the effect probe from the project's fixed seed, compared with reference
+// logs: per frame the live effects, what ended, the particles added by texture and layer with
+// their lives, and the sounds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,7 +76,7 @@ TEST_P(BlastProbeLogTest, MatchesItsReferenceLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, BlastProbeLogTest,
-                         ::testing::Values(LogCase{140, 2.0f}, LogCase{580, 1.0f}, LogCase{594, 1.0f}, LogCase{1, 6.0f},
+                         ::testing::Values(LogCase{6, 1.0f}, LogCase{140, 2.0f}, LogCase{580, 1.0f}, LogCase{594, 1.0f}, LogCase{1, 6.0f},
                                            LogCase{481, 1.0f}, LogCase{483, 1.0f}),
                          [](const ::testing::TestParamInfo<LogCase>& info) { return "Id" + std::to_string(info.param.id); });
 
