@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <set>
 
+#include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/hits/upper_hits.h"
@@ -79,12 +80,11 @@ bool ComposeRepeatedBurst(const EffectRequest& request, CEffect** /*returned*/) 
   return true;
 }
 
-// Id 6: two rounds of two small rings, a large ring and a gathering, coloured by variant. The
-// rings show while the gathering's class is not there yet.
+// Id 6: two rounds of two small rings, a large ring and a gathering, coloured by variant.
 bool ComposeCharge(const EffectRequest& request, CEffect** /*returned*/) {
   constexpr const char* kBillboard = "efEffect::SpawnBillboard";
   constexpr const char* kConcentrate = "efEffect::CConcentrate";
-  if (!PiecesReady({kBillboard})) return false;
+  if (!PiecesReady({kBillboard, kConcentrate})) return false;
   static constexpr std::uint32_t kPalette[] = {0x64c85050u, 0x646464c8u, 0x5064fa14u,
                                                0x64969632u, 0x78643296u, 0x64c86432u};
   const std::uint32_t colour = request.variant >= 1 && request.variant <= 6 ? kPalette[request.variant - 1] : 0x64ffffffu;
@@ -117,7 +117,7 @@ bool ComposeCharge(const EffectRequest& request, CEffect** /*returned*/) {
     gather.numbers[0] = 0.2f;
     gather.layer = 5;
     gather.integers[0] = 5;
-    if (concentrate != nullptr) DelayEffect(concentrate(request, gather), 0.1 * j);
+    DelayEffect(concentrate(request, gather), 0.1 * j);
   }
   return true;
 }
@@ -260,6 +260,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallFadeMakers(add_maker, add_composition);
   InstallSpawnerMakers(add_maker, add_composition);
   InstallUpperHitMakers(add_maker, add_composition);
+  InstallBlastMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

@@ -19,6 +19,7 @@ using spawner::DrawR;
 using spawner::DrawU;
 using spawner::Hand;
 using spawner::SetEnvelope;
+using spawner::WithAlpha;
 
 constexpr std::int32_t kBurstLayer = 5;
 constexpr float kBurstTurn = 2.0f * std::numbers::pi_v<float>;
@@ -29,7 +30,6 @@ constexpr D3DCOLOR kShineEnd = 0x00C83232u;
 constexpr double kShineLife = 0.2;
 const D3DXVECTOR3 kBurstUpAxis(0.0f, 1.0f, 0.0f);
 
-D3DCOLOR WithAlpha(const D3DCOLOR colour, const std::uint32_t alpha) { return (colour & 0x00FFFFFFu) | alpha << 24; }
 D3DCOLOR HalfAlpha(const D3DCOLOR colour) { return WithAlpha(colour, (colour >> 24) >> 1); }
 
 // A ball thrown along d (drawn after its speed) at `speed`, lifted by `lift`, falling at `fall`.

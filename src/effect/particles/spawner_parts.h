@@ -3,6 +3,8 @@
 // and handing a particle to its layer's manager. Main thread only (the global generator).
 #pragma once
 
+#include <cstdint>
+
 #include "effect/particles/billboard.h"
 #include "platform/kernel/types.h"
 
@@ -23,6 +25,11 @@ BillboardDesc Desc(const D3DXVECTOR3& position, D3DCOLOR colour, const D3DXVECTO
                    float angle = 0.0f);
 BillboardDesc Desc(const D3DXVECTOR3& position, D3DCOLOR colour, const D3DXVECTOR2& half_size, float angle,
                    const float uv[4]);
+
+// The colour's red, green and blue with that alpha byte.
+constexpr D3DCOLOR WithAlpha(const D3DCOLOR colour, const std::uint32_t alpha) {
+  return (colour & 0x00FFFFFFu) | (alpha & 0xFFu) << 24;
+}
 
 // The alpha channel: full by the fraction `rise` of the life, held, and gone from `fall` on.
 void SetEnvelope(CBillboard& particle, float rise, float fall);
