@@ -35,6 +35,7 @@ int tolua_object_open(lua_State* state);
 int tolua_page_animation_open(lua_State* state);
 int tolua_stand_open(lua_State* state);
 int tolua_model_open(lua_State* state);
+int tolua_random_open(lua_State* state);
 
 namespace {
 
@@ -93,6 +94,7 @@ int tolua_script_open(lua_State* state) {
   tolua_page_animation_open(state);
   tolua_stand_open(state);
   tolua_model_open(state);
+  tolua_random_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);

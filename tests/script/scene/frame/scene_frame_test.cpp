@@ -160,6 +160,19 @@ TEST_F(SceneFrameTest, AStrictWaitHoldsUntilTheClockPassesIt) {
   EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 0);
 }
 
+TEST_F(SceneFrameTest, AStrictWaitForAPassedClockEndsAtTheNextFrame) {
+  seen.clock = 9.0;
+  tovrane::script::strict_wait_command(5.0, true);
+  EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 1);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(scene_waits().strict_wait_until, 0.0);
+  EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 0);
+  tovrane::script::strict_wait_command(seen.clock + 2.0, false);
+  EXPECT_FALSE(Frame());
+  seen.clock = 11.0;
+  EXPECT_TRUE(Frame());
+}
+
 TEST_F(SceneFrameTest, AnAdvanceEndsAStrictWait) {
   scene_waits().strict_wait_until = 10.0;
   scene_state().flags.StrictWaitSkipped = 1;

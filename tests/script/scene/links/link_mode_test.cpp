@@ -105,14 +105,15 @@ TEST_F(LinkModeTest, SetLinkTakesTheLabelsUpToTheFirstEmptyOneAndEndsLinkMode) {
 
 TEST_F(LinkModeTest, TheCommandsAsAScriptCallsThem) {
   AddSprite(u"lamp", 100, 100);
-  ASSERT_TRUE(RunScript("before = _haslink()\n"
+  ASSERT_TRUE(RunScript("before = _haslink(nil)\n"
                         "_setlink('lamp', 2, 'NORMAL', 'HOVER', 'DECIDE', nil, '')\n"
-                        "any, named, other = _haslink(), _haslink('LAMP'), _haslink('other')\n"
+                        "any, empty, named, other = _haslink(nil), _haslink(''), _haslink('LAMP'), _haslink('other')\n"
                         "_startlink(false, 'lamp', '')\n"
                         "_clearlink()\n"
                         "after = _haslink('')\n"));
   EXPECT_EQ(Global("before"), "false");
   EXPECT_EQ(Global("any"), "true");
+  EXPECT_EQ(Global("empty"), "true") << "the empty name asks whether any link exists";
   EXPECT_EQ(Global("named"), "true") << "names compare without case";
   EXPECT_EQ(Global("other"), "false");
   EXPECT_EQ(Global("after"), "false");
