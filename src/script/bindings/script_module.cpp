@@ -27,6 +27,7 @@ int tolua_variable_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
 int tolua_flow_open(lua_State* state);
 int tolua_message_look_open(lua_State* state);
+int tolua_window_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_item_open(lua_State* state);
@@ -85,6 +86,7 @@ int tolua_script_open(lua_State* state) {
   tolua_web_open(state);
   tolua_variable_open(state);
   tolua_global_variable_open(state);
+  tolua_window_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
   tolua_item_open(state);
