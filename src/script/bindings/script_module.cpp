@@ -28,6 +28,8 @@ int tolua_global_variable_open(lua_State* state);
 int tolua_flow_open(lua_State* state);
 int tolua_message_look_open(lua_State* state);
 int tolua_window_open(lua_State* state);
+int tolua_text_metric_open(lua_State* state);
+int tolua_user_icon_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_item_open(lua_State* state);
@@ -87,6 +89,8 @@ int tolua_script_open(lua_State* state) {
   tolua_variable_open(state);
   tolua_global_variable_open(state);
   tolua_window_open(state);
+  tolua_text_metric_open(state);
+  tolua_user_icon_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
   tolua_item_open(state);
