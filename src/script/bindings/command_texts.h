@@ -10,6 +10,9 @@
 
 namespace tovrane::script::command_texts {
 
+// The file kind of pictures of the "bmp" folder (".png", else ".jpg").
+inline constexpr int kPictureFileKind = 17;
+
 inline std::string Narrow(const char* const text) { return text ? std::string(text) : std::string(); }
 inline std::u16string Wide(const char* const text) { return text ? TRANS_CODE::utf8_to_wide(text) : std::u16string(); }
 

@@ -2,14 +2,11 @@
 #include "script/bindings/flow_commands.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "script/bindings/command_texts.h"
+#include "script/bindings/owned_box.h"
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
 #include "script/scene/draw/page_commands.h"
@@ -24,11 +21,6 @@ using tovrane::script::command_texts::Narrow;
 using tovrane::script::command_texts::Wide;
 
 constexpr std::int32_t kBranchNames = 16;
-
-// tolua++'s default collector releases a box with free().
-struct FreeBox {
-  void operator()(char* const box) const { std::free(box); }
-};
 
 }  // namespace
 
@@ -53,13 +45,7 @@ void flow_cmd_branch(const double index, const char* const name1, const char* co
 
 lua_Object flow_cmd_saved_label(lua_State* const state) {
   const std::string& label = tovrane::script::scene_state().saved_label;
-  std::unique_ptr<char, FreeBox> box(static_cast<char*>(std::malloc(label.size() + 1)));
-  if (!box) throw std::bad_alloc();
-  std::memcpy(box.get(), label.c_str(), label.size() + 1);
-  tolua_pushusertype(state, box.get(), "const");
-  box.release();
-  tolua_register_gc(state, lua_gettop(state));
-  return lua_gettop(state);
+  return tovrane::script::push_owned_box(state, label.c_str(), label.size() + 1, "const");
 }
 
 void flow_cmd_abort_save_point() { tovrane::script::abort_save_point(); }

@@ -179,7 +179,6 @@ void page_command(const std::int32_t number, const double wait, const bool mark_
     if (const auto script = ScriptNameAt(0)) read_record_mark(*script, number);
   flush_text_lines();
   request_save_snapshot();
-  clear_centred_message();
   s.voice_page_mark = true;
   current_message_window().speaker_name.clear();
   waits.wait_ms = 0;

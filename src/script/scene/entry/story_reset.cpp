@@ -174,6 +174,7 @@ void reset_story_state() {
   StorySceneState& s = scene_state();
   SceneWaits& waits = scene_waits();
   waits.restart_request = false;
+  waits.load_request = -1;
   close_standalone_save_load_menus();
   close_all_top_menus();
   ShutdownScriptEngine();

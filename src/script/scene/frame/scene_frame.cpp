@@ -179,6 +179,7 @@ void Tail(const double dt) {
     reset_message_windows(!IsName(top, "Camp"));
     scene_frame_state().input_latch = true;
   }
+  if (scene_waits().load_request >= 0) load_requested_slot();
   if (scene_waits().restart_request) restart_script();
 }
 
