@@ -181,10 +181,20 @@ logic::action_context_t battle_logic_services_t::make_item_use_record(std::share
   return logic::make_item_use_record(floor_item, command, effect);
 }
 
+battle_logic_services_t::~battle_logic_services_t() {
+  if (replaced_steps_) logic::phase_steps() = std::move(*replaced_steps_);
+}
+
+void battle_logic_services_t::install_phase_steps() {
+  if (!replaced_steps_) replaced_steps_ = logic::phase_steps();
+  logic::install_phase_steps();
+}
+
 std::unique_ptr<logic_services_t> make_logic_services(system_t& system) {
   // The turn-end steps the phase hands its moves to come with the logic they belong to.
-  logic::install_phase_steps();
-  return std::make_unique<battle_logic_services_t>(system);
+  auto services = std::make_unique<battle_logic_services_t>(system);
+  services->install_phase_steps();
+  return services;
 }
 
 }  // namespace tovrane::battle::visit

@@ -62,9 +62,19 @@ TEST_F(LogicServices, CallsWithoutALogicFunctionAnswerAsWithoutAPlayer) {
   EXPECT_FALSE(services.extra_cells_of_skill(tovrane::info::skillinf_t{}, cells));
   EXPECT_TRUE(services.turn_start_orders().empty());
   EXPECT_FALSE(services.item_use_hook(3, {tovrane::data::item_t{}}));
-  EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(visit::make_logic_services(system).get()));
-  EXPECT_TRUE(tovrane::battle::logic::phase_steps().npc_turn_end_orders) << "the phase's turn-end steps come with them";
+}
+
+// The phase's turn-end steps come with the battle's logic services and go with them: a test of the
+// phase run after a battle finds the table as it left it.
+TEST_F(LogicServices, ThePhasesStepsComeWithTheServicesAndGoWithThem) {
   tovrane::battle::logic::phase_steps() = {};
+  {
+    const std::unique_ptr<tovrane::battle::logic_services_t> made = visit::make_logic_services(system);
+    EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(made.get()));
+    EXPECT_TRUE(tovrane::battle::logic::phase_steps().npc_turn_end_orders);
+  }
+  EXPECT_FALSE(tovrane::battle::logic::phase_steps().npc_turn_end_orders) << "put back as it was";
+  EXPECT_FALSE(tovrane::battle::logic::phase_steps().push_scope);
 }
 
 }  // namespace
