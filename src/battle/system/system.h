@@ -442,7 +442,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The handover heap: skills the follow-up effects requested for the player, the smallest
   // priority first, with the heap's comparator.
   logic::follow_up_queue_t follow_up_queue;
-  camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
+  // The floor pick as a click record, asked last by the turn's facing (any direction counts).
+  // No step of the battle fills it: it stays none unless a test sets it.
+  camp::click_record_t floor_pick;
 
   // After an action.
   std::int32_t en = 0;  // turns the computer-controlled units took; a visit starts at 1

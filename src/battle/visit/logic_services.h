@@ -65,7 +65,8 @@ class battle_logic_services_t : public logic_services_t {
   void push_turn_orders(unit::unit_t& unit) override;
   void identify_floor_items_of_id(const std::function<bool(const data::item_t&)>& accepts) override;
   std::shared_ptr<void const> register_meddling_cells(std::deque<horizontal_t<int>> cells) override;
-  std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) override;
+  std::function<void(logic::owned_suborders_t&)> item_use_hook(std::int32_t mode,
+                                                               std::vector<data::item_t> targets) override;
   logic::action_context_t make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                const info::skillinf_t& command,
                                                const info::skillinf_t& effect) override;
