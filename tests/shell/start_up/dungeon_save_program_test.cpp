@@ -39,6 +39,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
+#include "script/message/message_log.h"
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
 #include "shell/camp_menus.h"
@@ -183,6 +184,17 @@ bool DamageThePlayerInTheSavedBattle(const int slot) {
     return tovrane::script::write_save_file(path.c_str(), image);
   }
   return false;
+}
+
+// The lines of the page the story shows now: the message being typed, or once typed, the
+// newest message of the log.
+std::vector<std::string> PageLines() {
+  const tovrane::script::MessageSystem& messages = tovrane::script::message_system_instance();
+  const tovrane::script::LogEntry& entry =
+      messages.current.lines.empty() && !messages.log.empty() ? messages.log.back() : messages.current;
+  std::vector<std::string> lines;
+  for (const std::u16string& line : entry.lines) lines.push_back(platform::Utf16ToUtf8(line));
+  return lines;
 }
 
 std::vector<std::uint8_t> FileBytes(const std::u16string& path) {
@@ -394,6 +406,8 @@ TEST_F(DungeonSaveProgram, ADamagedSavedBattleIsToldOfAndTheTitleComesBack) {
   steps.push_back({After(10), [] { Press(kY); }});
   steps.push_back({[this] { return Logged(u"dungeon: the saved battle could not be read") && story_test::PageShown(1); },
                    [this] {
+                     EXPECT_EQ(PageLines(), (std::vector<std::string>{"The battle saved here could not be read.",
+                                                                      "The game goes back to the title."}));
                      EXPECT_EQ(battle::visit::battle_system(), nullptr) << "no battle without its player";
                      EXPECT_FALSE(Logged(u"dungeon: restored"));
                      Press(kEnter);
