@@ -286,7 +286,12 @@ int CTitleProcess::on_right_down(const POINT pointer) {
 CTitleProcess* title_process() { return g_title_process; }
 
 void exec_title_process() {
-  if (!g_title_process) g_title_process = new CTitleProcess();
+  if (!g_title_process) {
+    g_title_process = new CTitleProcess();
+    // The end of the last title closed its memory menu, which marks a key held: a new title has
+    // no menu whose key could still be down, and would otherwise lose its first key press.
+    me_menu_state().key_held = false;
+  }
   if (!title_data()) return;
   script::set_script_var(kResultVariable, 0);
   post_hover_refresh(ShellGlobals().MainWindow);

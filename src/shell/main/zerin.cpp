@@ -6,6 +6,7 @@
 
 #include "battle/system/running_battle.h"
 #include "platform/kernel/library.h"
+#include "platform/windows/display_loss.h"
 #include "shell/win_main.h"
 #include "tlib/language/language_locale.h"
 
@@ -18,5 +19,8 @@ int main(const int argc, char** const argv) {
     if (std::string_view(argv[index]) == "--no-battle-drawing") tovrane::battle::set_drawing_off(true);
   }
   char command_line[] = "";
-  return WinMain(GetModuleHandleW(nullptr), nullptr, command_line, 1);
+  const int status = WinMain(GetModuleHandleW(nullptr), nullptr, command_line, 1);
+  // From here the exit handlers tear the program down: a display lost now only ends the process.
+  platform::NoteExiting(status);
+  return status;
 }
