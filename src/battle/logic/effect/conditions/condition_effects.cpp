@@ -1,6 +1,6 @@
 // The condition effects: conditions given (with their reflection), inflicted by the user's
 // passives, shown again, copied, shuffled in by greed, cured, and the two the resolver adds.
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 
 #include <algorithm>
 #include <cmath>
