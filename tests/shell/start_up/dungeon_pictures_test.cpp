@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/process/process.h"
 #include "battle/gameid.h"
+#include "battle/presentation/actor/actor.h"
+#include "battle/presentation/actor/actor_puppet.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/presentation/tables/presentation_tables.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
 #include "battle/visit/visit.h"
@@ -60,6 +64,27 @@ int BatCount() {
   return count;
 }
 
+// The sprite or model each unit on the floor is drawn with, by the unit's kind; a unit without a
+// figure, or whose figure could not be loaded, is named so.
+std::map<std::int32_t, std::string> FiguresByKind() {
+  std::map<std::int32_t, std::string> figures;
+  for (const auto& [id, unit] : System().units) {
+    if (!unit || unit->info == nullptr) continue;
+    const std::shared_ptr<tovrane::Interface::actor_t> actor =
+        System().interface->impl->find_actor(static_cast<tovrane::gameid::UNIT_ID>(id));
+    const tovrane::Interface::actorinf_t* look =
+        actor ? tovrane::Interface::find_actorinf(actor->presentation_id) : nullptr;
+    std::string name = "no figure";
+    if (look != nullptr && actor->puppet && *actor->puppet) {
+      name = platform::Utf16ToUtf8(tovrane::Interface::actor_puppet_name(*look).c_str());
+    } else if (look != nullptr) {
+      name = "not loaded: " + platform::Utf16ToUtf8(tovrane::Interface::actor_puppet_name(*look).c_str());
+    }
+    figures[unit->info->id()] = name;
+  }
+  return figures;
+}
+
 class DungeonPicturesProgram : public ShellTest {
  private:
   const dungeon_visit::DrawingOff drawing_off_;
@@ -88,6 +113,18 @@ TEST_F(DungeonPicturesProgram, TheVisitIsDrawnFromItsCaptionToTheSecondFloor) {
                        if (!unit || unit->info == nullptr || unit->info->id() != kBat) continue;
                        EXPECT_GT(facade.motion_length(static_cast<tovrane::gameid::UNIT_ID>(id),
                                                       tovrane::string_t("DEAD")), 0.0);
+                     }
+                     // Each kind of unit on the floor is drawn with a figure of its own, and none wears
+                     // the walker that stands in for a person ("UNIT\CH001").
+                     const std::map<std::int32_t, std::string> figures = FiguresByKind();
+                     ASSERT_TRUE(figures.count(kBat));
+                     std::map<std::string, std::int32_t> kinds_by_figure;
+                     for (const auto& [kind, figure] : figures) {
+                       EXPECT_TRUE(figure != "no figure" && figure.rfind("not loaded", 0) != 0)
+                           << kind << ": " << figure;
+                       EXPECT_NE(figure, "UNIT\\CH001") << kind << " wears the walker";
+                       const auto [first, added] = kinds_by_figure.emplace(figure, kind);
+                       EXPECT_TRUE(added) << kind << " and " << first->second << " share " << figure;
                      }
                      Capture("first_turn_hud.png");
                      dungeon_visit::DrawTheBattle(false);

@@ -1,7 +1,7 @@
 // The creation routines of the effect play commands.
-#include "battle/presentation/effects/play_routines.h"
+#include "battle/presentation/callbacks/play_routines.h"
 
-#include "battle/presentation/effects/screen_flash.h"
+#include "battle/presentation/callbacks/screen_flash.h"
 #include "core/scene3d/effect_runtime.h"
 #include "effect/factory/effect_factory.h"
 

@@ -1,4 +1,5 @@
-// The markers' refresh, their set in the battle's backup, and the floor's reveal switch.
+// The facade's markers (`implement_t`): their refresh, their set in the battle's backup, and the
+// floor's reveal switch.
 #include "battle/presentation/actor/actor.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/rogue/rogue_map.h"

@@ -1,5 +1,5 @@
-// Adding and erasing actors, the puppets read ahead for units that come later, and the
-// questions about a unit's figure.
+// The facade's work on its actors (`implement_t`, `interface_t`): adding and erasing them, the
+// puppets read ahead for units that come later, and the questions about a unit's figure.
 #include <cmath>
 #include <limits>
 

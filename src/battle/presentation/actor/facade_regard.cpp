@@ -1,4 +1,4 @@
-// The camera's regard: the focus follows the regarded actor, a little ahead of it while it
+// The facade's camera regard (`implement_t`): the focus follows the regarded actor, a little ahead of it while it
 // walks, unless something holds the camera back; and the scope's offset on the screen.
 #include <algorithm>
 #include <cmath>

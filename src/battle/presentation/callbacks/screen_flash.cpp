@@ -1,5 +1,5 @@
 // The white screen flash's phases.
-#include "battle/presentation/effects/screen_flash.h"
+#include "battle/presentation/callbacks/screen_flash.h"
 
 #include <algorithm>
 

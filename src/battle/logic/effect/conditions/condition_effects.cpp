@@ -1,6 +1,6 @@
 // The condition effects: conditions given (with their reflection), inflicted by the user's
 // passives, shown again, copied, shuffled in by greed, cured, and the two the resolver adds.
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <set>
 
 #include "battle/act/action.h"
+#include "battle/act/subject_ref.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/effect/conditions/condition_machinery.h"
@@ -191,16 +192,22 @@ bool condition_t::apply_conditions(act::subject_t& subject, status_snapshot_t& t
     show_condition_nullified(*this, subject, target, nullified_line);
     return false;
   }
-  act::subject_t& user_subject = subject_for_unit(*act, *user->unit);
-  // `subject` may have moved when the user's subject was appended: find it again by unit id.
+  // Each lookup may add a subject and move the others: the user's is found again by its place.
+  const act::subject_ref_t user_subject(*act, subject_for_unit(*act, *user->unit));
   act::subject_t& source = subject_for_unit(*act, *target.unit);
-  return give_conditions(user_subject, *user, *target.unit, kept, &source, &target);
+  return give_conditions(user_subject.get(), *user, *target.unit, kept, &source, &target);
 }
 
 bool condition_t::give_conditions(act::subject_t& recipient_subject, status_snapshot_t& recipient,
                                   unit::unit_t& giver, const std::vector<const info::conditioninf_t*>& conditions,
                                   act::subject_t* reflection_source, status_snapshot_t* reflection_target) {
   if (conditions.empty()) return false;
+  // Giving a condition may add subjects (a unit it sends away) and move the others: both subjects
+  // are found again by their place for each condition.
+  const act::subject_ref_t recipient_ref(*act, recipient_subject);
+  const std::optional<act::subject_ref_t> source_ref =
+      reflection_source != nullptr ? std::optional<act::subject_ref_t>(std::in_place, *act, *reflection_source)
+                                   : std::nullopt;
   const bool asks = (record->bytes[0x55] & 0x10) != 0 || context->source_info != nullptr;
   if (asks && condition_asks_reaction(*conditions.front()) && (record->bytes[0x51] & 0x20) == 0 &&
       speaks_reactions(recipient_subject, *recipient.unit) && (act->use_flag & 0x01) != 0) {
@@ -217,15 +224,13 @@ bool condition_t::give_conditions(act::subject_t& recipient_subject, status_snap
       duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN + 1, INT32_MAX));
     }
     const std::optional<wstring_t> line = line_before_of(*this, unit);
-    if (reflection_source != nullptr && reflection_target != nullptr) {
-      show_condition_nullified(*this, *reflection_source, *reflection_target);
-    }
+    if (source_ref && reflection_target != nullptr) show_condition_nullified(*this, source_ref->get(), *reflection_target);
     give_options_t options;
     options.duration_set = row_duration_set(*record);
     options.duration = duration;
     options.bonus = extra_turns_for(giver, record->id());
     options.line_before = line ? &*line : nullptr;
-    any = give_condition(*this, recipient_subject, recipient, *condition, options).added || any;
+    any = give_condition(*this, recipient_ref.get(), recipient, *condition, options).added || any;
     if (condition->id() == ids::transformed) {
       if (auto* const npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
         get_ai(*npc).wait_count = btconfig_int(config_transformed_wait, 12);

@@ -1,5 +1,5 @@
 // The white screen flash: its phases by speed, frame by frame, and its end.
-#include "battle/presentation/effects/screen_flash.h"
+#include "battle/presentation/callbacks/screen_flash.h"
 
 #include <gtest/gtest.h>
 
