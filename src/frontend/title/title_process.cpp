@@ -9,6 +9,7 @@
 #include "core/scene3d/effect_runtime.h"
 #include "core/sound/sound_effect.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
 #include "device/d3d/shell_globals.h"
 #include "device/input/hover_refresh.h"
 #include "device/ui/balloon.h"
@@ -64,10 +65,8 @@ void RunEffects(const double seconds) {
 
 // The scripts and the advance run between frames: the drawing gets a scene of its own.
 void DrawInOwnScene(CTitleProcess& process) {
-  IDirect3DDevice9Ex* const device = GetD3DDevice();
-  const bool own_scene = device && SUCCEEDED(device->BeginScene());
+  const scoped_scene_t scene;
   process.draw();
-  if (own_scene) device->EndScene();
 }
 
 // The screen as the story's background.

@@ -69,6 +69,25 @@ TEST_F(LinkModeTest, AReplayTakesTheRecordedDecisionWithoutWaiting) {
   EXPECT_TRUE(State().link_list.empty());
 }
 
+// A load's replay of a decision leaves the decided group's sprites on their decided look, played
+// to its end, as the reader's decision left them; the other groups stay as they were.
+TEST_F(LinkModeTest, AReplayedDecisionShowsTheDecidedGroupsLook) {
+  tovrane::script::CSprite* const left = AddSprite(u"left", 100, 100);
+  tovrane::script::CSprite* const right = AddSprite(u"right", 300, 100);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  Link(u"left", 1);
+  Link(u"right", 2);
+  State().fast_forward = true;
+  State().link_choices = {{1, 2}};
+  start_link_mode(false, u"left", u"");
+  EXPECT_EQ(get_script_var("Code"), 2);
+  EXPECT_EQ(right->animation_name, "DECIDE");
+  EXPECT_EQ(right->cell, 5) << "the decided look's last cell";
+  EXPECT_EQ(left->animation_name, "NORMAL");
+  EXPECT_EQ(Waits().link_hold, 0) << "nothing waits on the look";
+}
+
 TEST_F(LinkModeTest, AReplayedCancelKeepsTheLinksWhenCancellingIsAllowed) {
   AddSprite(u"a", 100, 100);
   Link(u"a", 1);
