@@ -58,44 +58,6 @@ std::vector<CModel*> VisibleModels() {
   return models;
 }
 
-// Whether the device draws opaque depths now: no blending or stencil, depths tested nearer-first
-// and written. The order of such draws shows only where two surfaces lie at one depth.
-bool DrawsOpaqueDepths(IDirect3DDevice9* const device) {
-  DWORD blending = TRUE, stencil = TRUE, depth = FALSE, depth_writes = FALSE, function = 0;
-  return device && SUCCEEDED(device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending)) && !blending &&
-         SUCCEEDED(device->GetRenderState(D3DRS_STENCILENABLE, &stencil)) && !stencil &&
-         SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &depth)) && depth == D3DZB_TRUE &&
-         SUCCEEDED(device->GetRenderState(D3DRS_ZWRITEENABLE, &depth_writes)) && depth_writes &&
-         SUCCEEDED(device->GetRenderState(D3DRS_ZFUNC, &function)) &&
-         (function == D3DCMP_LESS || function == D3DCMP_LESSEQUAL);
-}
-
-// The models of an opaque list draw nearest first, so that the pixels behind a nearer wall fail
-// the depth test before they are shaded. Models that blend (fading) or run a draw hook keep
-// their order, after the rest.
-void PutNearestFirst(IDirect3DDevice9* const device, std::vector<CModel*>& models) {
-  D3DXMATRIX view;
-  if (models.size() < 2 || FAILED(device->GetTransform(D3DTS_VIEW, &view))) return;
-  struct Placed {
-    float depth;
-    CModel* model;
-  };
-  std::vector<Placed> sorted;
-  std::vector<CModel*> kept;
-  sorted.reserve(models.size());
-  for (CModel* const model : models) {
-    if (model->draw_hook || model->Fades()) {
-      kept.push_back(model);
-    } else {
-      sorted.push_back({model->ViewDepth(view), model});
-    }
-  }
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Placed& a, const Placed& b) { return a.depth < b.depth; });
-  models.clear();
-  for (const Placed& placed : sorted) models.push_back(placed.model);
-  models.insert(models.end(), kept.begin(), kept.end());
-}
-
 // Fog, specular and lighting, saved and switched off, and put back.
 struct LightingSwitch {
   DWORD fog = Get(D3DRS_FOGENABLE), specular = Get(D3DRS_SPECULARENABLE), lighting = Get(D3DRS_LIGHTING);
@@ -357,8 +319,7 @@ void DrawBlendList(const std::int32_t list, const std::int32_t layer, const std:
   WaitForSkinningWorkers();
   const auto [first, last] = Layers(list, layer);
   if (first > last) return;
-  std::vector<CModel*> models = VisibleModels();
-  if (IDirect3DDevice9* const device = GetD3DDevice(); DrawsOpaqueDepths(device)) PutNearestFirst(device, models);
+  const std::vector<CModel*> models = VisibleModels();
   for (std::int32_t i = first; i <= last; ++i)
     for (CModel* const model : models) model->DrawList(list, i, mask, map);
 }

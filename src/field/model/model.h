@@ -72,10 +72,6 @@ class alignas(16) CModel {
   int Update(double seconds, CFieldMap* map);
   // Whether the model's bounding sphere can be on the screen.
   bool IsVisible() const;
-  // The depth of the bounding sphere's centre under `view` (0 before the model is prepared).
-  float ViewDepth(const D3DXMATRIX& view) const;
-  // Whether a container's vertex alpha is lowered: the model then blends over what lies behind.
-  bool Fades() const;
   // Draws the subsets of one blend list and layer whose flags meet the mask. 0 or negative.
   int DrawList(std::int32_t list, std::int32_t layer, std::uint32_t mask, CFieldMap* map);
   // Appends the matching subsets (any layer for FieldAllLayers) to a depth-sorted list.

@@ -149,19 +149,6 @@ bool CModel::IsVisible() const {
   return -m.x < p.x && p.x < width + m.x && -m.y < p.y && p.y < height + m.y;
 }
 
-float CModel::ViewDepth(const D3DXMATRIX& view) const {
-  const FieldModelInfo* const info = object_ ? ModelInfoOf(object_) : nullptr;
-  if (!info) return 0.0f;
-  D3DXMATRIX world_view;
-  const D3DXMATRIX world = WorldMatrix();
-  D3DXMatrixMultiply(&world_view, &world, &view);
-  D3DXVECTOR3 v;
-  D3DXVec3TransformCoord(&v, &info->centre, &world_view);
-  return v.z;
-}
-
-bool CModel::Fades() const { return object_ && Faded(object_); }
-
 int CModel::DrawList(const std::int32_t list, const std::int32_t layer, const std::uint32_t mask, CFieldMap* map) {
   if (!IsVisible()) return 0;
   g_draw = {list, layer, mask, map};
