@@ -339,6 +339,31 @@ TEST_F(Models, TwoSkinnedModelsAreQueuedTogetherThenWaitedFor) {
   Subset(second).update_hook = nullptr;
 }
 
+TEST_F(Models, SetAnimationPlaysTheObjectsSetWithTheBlendGiven) {
+  CModel* const model = Load(Model("skinned_strip.x", object_test::Fixture("skinned_strip.x")));
+  ASSERT_NE(model, nullptr);
+  D3DObject* const object = model->object();
+  ASSERT_NE(object->controller, nullptr);
+  ASSERT_EQ(object->controller->GetNumAnimationSets(), 2u);
+  ASSERT_EQ(model->SetAnimation(1, 0.0), S_OK);
+  EXPECT_EQ(object->current_set, 1);
+  ASSERT_EQ(model->SetAnimation(0, 0.5), S_OK);
+  EXPECT_EQ(object->current_set, 0);
+  object->AdvanceAnimation(0.25);
+  D3DXTRACK_DESC fading{}, rising{};
+  object->controller->GetTrackDesc(object->current_track ^ 1, &fading);
+  object->controller->GetTrackDesc(object->current_track, &rising);
+  EXPECT_NEAR(fading.Weight, 0.5f, 1e-4f) << "half way through the half-second blend";
+  EXPECT_NEAR(rising.Weight, 0.5f, 1e-4f);
+  EXPECT_NE(model->SetAnimation(5, 0.0), S_OK) << "no such set";
+  EXPECT_EQ(object->current_set, 0);
+}
+
+TEST_F(Models, SetAnimationOfAModelWithoutAnObjectFails) {
+  CModel model;
+  EXPECT_EQ(model.SetAnimation(0, 0.0), E_FAIL);
+}
+
 TEST_F(Models, TheMaximaStayWhileHeldAndAreWorkedOutAfter) {
   CModel* const model = Load(TwoLists());
   ASSERT_NE(model, nullptr);
