@@ -105,8 +105,11 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   // The mesh that holds the colours (the bind pose when skinned) with a colour element, and
   // the element's offset; the skinning is waited for first.
   HRESULT ColorTarget(ID3DXMesh*& target, DWORD& offset);
-  // Keeps the vertices' colours as the base colours unless they were kept already.
-  void CaptureBaseColors(const BYTE* data, DWORD stride, DWORD count, DWORD offset);
+  // Keeps the vertices' colours as the base colours at the first change, then gives each vertex
+  // the alpha alpha_of(vertex bytes, base colour) over the base red, green and blue; vertex_alpha
+  // becomes `level`.
+  template <typename AlphaOf>
+  HRESULT RewriteAlphas(ID3DXMesh* target, DWORD offset, std::uint32_t level, AlphaOf alpha_of);
   std::list<D3DMesh*>::iterator listed_;
 };
 

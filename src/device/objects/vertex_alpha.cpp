@@ -101,64 +101,58 @@ HRESULT D3DMesh::ColorTarget(ID3DXMesh*& target, DWORD& offset) {
   return S_OK;
 }
 
-void D3DMesh::CaptureBaseColors(const BYTE* const data, const DWORD stride, const DWORD count, const DWORD offset) {
-  if (base_colors.size() == count) return;
-  base_colors.resize(count);
-  for (DWORD v = 0; v < count; ++v) std::memcpy(&base_colors[v], data + v * stride + offset, 4);
-}
-
 HRESULT D3DMesh::SetVertexAlpha(int alpha) {
   ID3DXMesh* target = nullptr;
   DWORD offset = 0xFFFFFFFFu;
-  HRESULT hr = ColorTarget(target, offset);
+  const HRESULT hr = ColorTarget(target, offset);
   if (FAILED(hr)) return hr;
   alpha = std::clamp(alpha, 0, 255);
   if (static_cast<std::uint32_t>(alpha) == vertex_alpha || offset == 0xFFFFFFFFu) {
     vertex_alpha = static_cast<std::uint32_t>(alpha);
     return S_OK;
   }
-  BYTE* data = nullptr;
-  hr = target->LockVertexBuffer(0, reinterpret_cast<void**>(&data));
-  if (FAILED(hr)) return hr;
-  const DWORD stride = target->GetNumBytesPerVertex();
-  const DWORD count = target->GetNumVertices();
-  CaptureBaseColors(data, stride, count, offset);
-  for (DWORD v = 0; v < count; ++v) {
-    const D3DCOLOR base = base_colors[v];
-    const D3DCOLOR color = (((base >> 24) * static_cast<DWORD>(alpha) / 255) << 24) | (base & 0x00FFFFFFu);
-    std::memcpy(data + v * stride + offset, &color, 4);
-  }
-  target->UnlockVertexBuffer();
-  vertex_alpha = static_cast<std::uint32_t>(alpha);
-  return S_OK;
+  const DWORD level = static_cast<DWORD>(alpha);
+  return RewriteAlphas(target, offset, level, [level](const BYTE*, const D3DCOLOR base) {
+    return (base >> 24) * level / 255;
+  });
 }
 
 HRESULT D3DMesh::SetVertexAlphaBy(const VertexAlphaFactor factor, const void* const user) {
   ID3DXMesh* target = nullptr;
   DWORD offset = 0xFFFFFFFFu;
-  HRESULT hr = ColorTarget(target, offset);
+  const HRESULT hr = ColorTarget(target, offset);
   if (FAILED(hr)) return hr;
   const DWORD position = GetVertexElementOffset(target, D3DDECLUSAGE_POSITION, 0);
   if (offset == 0xFFFFFFFFu || position == 0xFFFFFFFFu) return E_FAIL;
+  return RewriteAlphas(target, offset, D3DMeshVertexAlphaGraded, [&](const BYTE* const vertex, const D3DCOLOR base) {
+    D3DXVECTOR3 point;
+    std::memcpy(&point, vertex + position, sizeof point);
+    const float level = static_cast<float>(base >> 24) * factor(point, user);
+    // Written as a negated test so that a NaN level gives alpha 0.
+    return !(level > 0.0f) ? 0u : level >= 255.0f ? 255u : static_cast<DWORD>(level);
+  });
+}
+
+template <typename AlphaOf>
+HRESULT D3DMesh::RewriteAlphas(ID3DXMesh* const target, const DWORD offset, const std::uint32_t level,
+                               const AlphaOf alpha_of) {
   BYTE* data = nullptr;
-  hr = target->LockVertexBuffer(0, reinterpret_cast<void**>(&data));
+  const HRESULT hr = target->LockVertexBuffer(0, reinterpret_cast<void**>(&data));
   if (FAILED(hr)) return hr;
   const DWORD stride = target->GetNumBytesPerVertex();
   const DWORD count = target->GetNumVertices();
-  CaptureBaseColors(data, stride, count, offset);
+  if (base_colors.size() != count) {
+    base_colors.resize(count);
+    for (DWORD v = 0; v < count; ++v) std::memcpy(&base_colors[v], data + v * stride + offset, 4);
+  }
   for (DWORD v = 0; v < count; ++v) {
     BYTE* const vertex = data + v * stride;
-    D3DXVECTOR3 point;
-    std::memcpy(&point, vertex + position, sizeof point);
     const D3DCOLOR base = base_colors[v];
-    const float level = static_cast<float>(base >> 24) * factor(point, user);
-    // Written as a negated test so that a NaN level gives alpha 0.
-    const DWORD alpha = !(level > 0.0f) ? 0u : level >= 255.0f ? 255u : static_cast<DWORD>(level);
-    const D3DCOLOR color = (alpha << 24) | (base & 0x00FFFFFFu);
+    const D3DCOLOR color = (static_cast<DWORD>(alpha_of(vertex, base)) << 24) | (base & 0x00FFFFFFu);
     std::memcpy(vertex + offset, &color, 4);
   }
   target->UnlockVertexBuffer();
-  vertex_alpha = D3DMeshVertexAlphaGraded;
+  vertex_alpha = level;
   return S_OK;
 }
 
