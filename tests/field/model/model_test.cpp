@@ -247,6 +247,21 @@ TEST_F(Models, AFadedModelInAnOpaqueListDrawsItsDepthsThenBlendsAndPutsTheStates
   platform::test::RecordDraws(false);
 }
 
+TEST_F(Models, AModelWithAlphaGradedByPositionDrawsAsAFadedOne) {
+  CModel* const model = InFront();
+  ASSERT_NE(model, nullptr);
+  D3DMesh* const container = FirstContainer(model->object());
+  const VertexAlphaFactor by_x = [](const D3DXVECTOR3& position, const void*) { return position.x / 3.0f; };
+  ASSERT_EQ(container->SetVertexAlphaBy(by_x, nullptr), S_OK);
+  EXPECT_EQ(container->vertex_alpha, D3DMeshVertexAlphaGraded);
+  platform::test::RecordDraws(true);
+  device_->BeginScene();
+  EXPECT_EQ(model->DrawList(1, 0, 0xFFFFFFFFu, LastMap()), 0);
+  device_->EndScene();
+  EXPECT_EQ(platform::test::RecordedDraws().size(), 2u) << "the copy quad's depths, then its colours";
+  platform::test::RecordDraws(false);
+}
+
 TEST_F(Models, CollectSortedGathersTheMatchingSubsetsInViewSpace) {
   CModel* const model = InFront();
   ASSERT_NE(model, nullptr);
