@@ -1,9 +1,7 @@
-// The blunt hits' smoke puff and lightning volt, waiting for their classes.
+// The blunt hits' lightning volt, waiting for its class.
 #include "effect/classes/hits/upper_hit_elements.h"
 
 namespace tovrane::efEffect {
-
-void SpawnHitPuff(const D3DXVECTOR3& /*position*/, float /*radius*/, D3DCOLOR /*colour*/) {}
 
 CEffect* SpawnHitVolt(float /*angle*/, float /*length*/, const D3DXVECTOR3& /*base*/, float /*width*/,
                       double /*start_clock*/) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "effect/channels/channels.h"
+#include "effect/classes/elements/smoke.h"
 #include "effect/classes/hits/upper_hit_elements.h"
 #include "effect/classes/hits/upper_hit_parts.h"
 #include "effect/classes/hits/upper_hits.h"
@@ -42,7 +43,7 @@ void SpawnRingsAndStreaks(const EffectRequest& request, const float lean, const 
   const D3DXVECTOR3 q = request.position + D3DXVECTOR3(0.0f, 0.3f, 0.0f);
   SpawnEffect06Model2(q, 0x506464C8u, 0x64C85032u, 3.0f * s, 1.0f, 0.4);
   if (CEffect* later = SpawnEffect06Model2(q, 0x506464C8u, 0x64C85032u, 3.0f * s, 1.0f, 0.4)) later->clock = -0.07;
-  if (with_puff) SpawnHitPuff(q + D3DXVECTOR3(0.0f, s * 0.125f, 0.0f), 0.8f * s, kRecipeWhitePuff);
+  if (with_puff) MakeSmoke_580(q + D3DXVECTOR3(0.0f, s * 0.125f, 0.0f), kRecipeWhitePuff, 0.8f * s);
   const float angle = d * lean;
   for (std::int32_t i = 0; i < kRecipeStreaks; ++i) {
     const float around = DrawU() * HitTurn;
@@ -84,7 +85,7 @@ void MakeSmoke_134(const EffectRequest& request) {
     const double late = 0.2 * DrawR();
     if (taken != nullptr) taken->clock = -late;
   }
-  SpawnHitPuff(p + D3DXVECTOR3(0.0f, 0.3f + s * 0.125f, 0.0f), 0.8f * s, kRecipeWhitePuff);
+  MakeSmoke_580(p + D3DXVECTOR3(0.0f, 0.3f + s * 0.125f, 0.0f), kRecipeWhitePuff, 0.8f * s);
   PlayHitSounds({u"ef060", u"ef061", u"ef803"});
 }
 
@@ -95,7 +96,7 @@ void MakeSmoke_135(const EffectRequest& request) {
   const float g = 0.4f * request.ValueAsFloat();
   for (int i = 0; i < 4; ++i) {
     const D3DXVECTOR3 at(p.x + g * d * 0.6f * i, p.y + (0.05f * g * i - 2.0f), p.z);
-    SpawnHitPuff(at, (0.7f - 0.1f * i) * g, kRecipeWhitePuff);
+    MakeSmoke_580(at, kRecipeWhitePuff, (0.7f - 0.1f * i) * g);
   }
   const float behind = -2.0f * std::max(0.0f, s - 4.0f) * d;
   for (std::int32_t i = 0; i < kRecipeStreaks; ++i) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "effect/channels/channels.h"
+#include "effect/classes/elements/smoke.h"
 #include "effect/classes/hits/upper_hit_elements.h"
 #include "effect/classes/hits/upper_hit_parts.h"
 #include "effect/classes/hits/upper_hit_recipes.h"
@@ -142,7 +143,7 @@ CUpperHitEx::CUpperHitEx(const float d, const float size, const D3DXVECTOR3* pos
   this->position = *position;
   const UpperHitColours colours = UpperHitExColours(orange != 0);
   SpawnBillboard2(u"circle_11", this->position, kHitRingLife, 3.0f * size, colours.ring, HitParticleLayer);
-  if (rising != 0) SpawnHitPuff(this->position + D3DXVECTOR3(0.0f, size * 0.125f, 0.0f), size, 0xA0F0F0F0u);
+  if (rising != 0) MakeSmoke_580(this->position + D3DXVECTOR3(0.0f, size * 0.125f, 0.0f), 0xA0F0F0F0u, size);
   HitBalls balls;
   balls.ring_radius = 0.5f * size;
   balls.q = 0.25f * size;
@@ -173,7 +174,7 @@ CUpperHitEx2::CUpperHitEx2(const float size, const D3DXVECTOR3* position, std::i
   this->position = *position;
   const UpperHitColours colours = UpperHitEx2Colours(blue != 0);
   SpawnBillboard2(u"circle_11", this->position, kHitRingLife, 10.0f * size, colours.ring, HitParticleLayer);
-  SpawnHitPuff(this->position + D3DXVECTOR3(0.0f, size / 3.0f, 0.0f), size / 3.0f * 6.0f, 0xA0C8C8C8u);
+  MakeSmoke_580(this->position + D3DXVECTOR3(0.0f, size / 3.0f, 0.0f), 0xA0C8C8C8u, size / 3.0f * 6.0f);
   HitBalls balls;
   balls.ring_radius = size;
   balls.q = 0.5f * size;
