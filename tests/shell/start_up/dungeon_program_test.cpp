@@ -9,6 +9,7 @@
 // the farewell and the staff roll follow it before the title comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -142,14 +143,24 @@ struct Replay {
   std::size_t steps_taken = 0, step_count = 0;
 };
 
-// With `drawn`, the battle is drawn from its first wait on (the turns the inputs play).
-Replay PlayInputs(const std::vector<std::string>& inputs, const bool drawn = false) {
+// With `drawn_from` below the input count, the battle is drawn from the wait for that input on.
+Replay PlayInputs(const std::vector<std::string>& inputs, const std::size_t drawn_from = SIZE_MAX) {
   const dungeon_visit::VisitRecord record;
-  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [drawn] {
+  const std::size_t hidden = std::min(drawn_from, inputs.size());
+  std::vector<PlayStep> steps = dungeon_visit::InputSteps({inputs.begin(), inputs.begin() + hidden}, [] {
     for (int word = 0; word < 4; ++word)
       EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
-    if (drawn) dungeon_visit::DrawTheBattle(true);
   });
+  if (hidden < inputs.size()) {
+    // The last step waits for the battle's wait after the hidden inputs; from there it is drawn.
+    auto drawn_start = std::make_shared<std::int32_t>(0);
+    steps.back().act = [drawn_start] {
+      *drawn_start = battle::visit::battle_system()->pc;
+      dungeon_visit::DrawTheBattle(true);
+    };
+    dungeon_visit::AddInputSteps(steps, inputs, hidden, inputs.size(), drawn_start);
+    steps.push_back({dungeon_visit::Waiting, [] {}});
+  }
   Replay replay;
   replay.step_count = steps.size();
   replay.steps_taken = dungeon_visit::PlayFromTheDungeon(std::move(steps)).steps_taken;
@@ -172,13 +183,14 @@ TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
 }
 
 // The first turns of the input log (three waits, in which the first enemy comes up, and an
-// attack, whose hit plays an effect), drawn and with the drawing off.
+// attack, whose hit plays an effect and which the enemy answers) with the attack's turn drawn,
+// and with the drawing off throughout.
 TEST_F(DungeonProgram, ARunWithTheBattleDrawnPlaysAsOneWithItsDrawingOff) {
   std::vector<std::string> inputs = dungeon_visit::ReadInputs();
   ASSERT_GE(inputs.size(), 4u);
   inputs.resize(4);
   ASSERT_EQ(inputs.back(), "attack");
-  const Replay drawn = PlayInputs(inputs, true);
+  const Replay drawn = PlayInputs(inputs, 3);
   ASSERT_EQ(drawn.steps_taken, drawn.step_count) << platform::Utf16ToUtf8(log_.Text());
   const Replay hidden = PlayInputs(inputs);
   ASSERT_EQ(hidden.steps_taken, hidden.step_count);
