@@ -165,7 +165,9 @@ TEST_F(QuayStorageBarnProgram, AHerbEntrustedAndWithdrawnAndTheGullsYoukonByMous
   steps.push_back({Front<youkon_sub_menu_t>, [] {}});
   ClickRow<youkon_sub_menu_t>(steps, 0);
   steps.push_back({Front<distribute_menu_t>, [] {}});
-  for (const auto& [row, pending] : {std::pair{0, 5}, std::pair{0, 10}, std::pair{1, 5}, std::pair{2, 5}}) {
+  // Each click raises a row's share by five; the row's pending amount follows.
+  for (const std::pair<int, int>& click : {std::pair{0, 5}, std::pair{0, 10}, std::pair{1, 5}, std::pair{2, 5}}) {
+    const int row = click.first, pending = click.second;
     Click(steps, After(4), [row] { return GridCell(kRaiseColumn, row); });
     const auto amount = static_cast<std::size_t>(row + 1);
     steps.push_back({[amount, pending] { return Pending(amount) == pending; }, [] {}});
