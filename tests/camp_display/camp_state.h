@@ -42,6 +42,12 @@ inline std::int32_t Units(const tovrane::data::item_box box, const std::int32_t 
   return units;
 }
 inline std::int32_t Herbs() { return Units(tovrane::data::item_box::belongings, kHerbs); }
+// The item `id` in the belongings is worn.
+inline bool Worn(const std::int32_t id) {
+  for (const tovrane::data::item_t& record : Bag())
+    if (record.id == id) return record.owner() != 0;
+  return false;
+}
 
 // The camp that is open runs the facility and shows its command menu in front.
 template <class Facility>

@@ -50,12 +50,6 @@ bool NoCamp() { return tovrane::camp::current_camp_system() == nullptr; }
 // The battle waits for the player with no camp open.
 bool OnTheFloor() { return NoCamp() && dungeon_visit::Waiting(); }
 
-bool Worn(const std::int32_t id) {
-  for (const tovrane::data::item_t& record : Bag())
-    if (record.id == id) return record.owner() != 0;
-  return false;
-}
-
 // The row of the newest menu of the kind that reads `text`, -1 without one.
 template <class Menu>
 int RowOf(const std::string& text) {
