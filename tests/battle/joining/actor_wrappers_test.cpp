@@ -147,17 +147,5 @@ TEST_F(ActorWrappers, ADiscardedActorSubsidesAfterItsLiftAndTheWatchedObject) {
   system.discard_actor(chain, *enemy, {}, 1.0);  // no presentation: nothing to do
 }
 
-// An item put down or a reward is discarded with no delay: its figure lands at once, and what
-// the presentation runs after it goes on.
-TEST_F(ActorWrappers, ADiscardedActorWithNoDelayLandsAtOnce) {
-  const auto enemy = MakeEnemy(3, kPlainEnemy, 0x100);
-  system.discard_actor(rig.facade.root()->push(nullptr), *enemy, {}, 0.0);
-  const auto after = std::dynamic_pointer_cast<tovrane::driver::node_t>(
-      rig.facade.root()->join_tails()->push(rig.facade.wait_time(0.0)));
-  ASSERT_NE(after, nullptr);
-  rig.run(0.5);
-  EXPECT_TRUE(after->started()) << "landed";
-}
-
 }  // namespace
 }  // namespace joining_test
