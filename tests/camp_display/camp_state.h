@@ -15,6 +15,8 @@
 #include "camp/system/system.h"
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/value_stores.h"
+#include "frontend/menus/message_box.h"
+#include "frontend/menus/toplevel_menu.h"
 #include "platform/kernel/strings.h"
 #include "platform/kernel/types.h"
 #include "shell/camp_menus.h"
@@ -40,6 +42,12 @@ inline std::int32_t Units(const tovrane::data::item_box box, const std::int32_t 
   return units;
 }
 inline std::int32_t Herbs() { return Units(tovrane::data::item_box::belongings, kHerbs); }
+// The item `id` in the belongings is worn.
+inline bool Worn(const std::int32_t id) {
+  for (const tovrane::data::item_t& record : Bag())
+    if (record.id == id) return record.owner() != 0;
+  return false;
+}
 
 // The camp that is open runs the facility and shows its command menu in front.
 template <class Facility>
@@ -146,6 +154,61 @@ POINT BoxRow(const int row) {
 inline int QueryCursor() {
   const auto boxes = CampBoxes<tovrane::Interface::query_msgbox_t>();
   return boxes.empty() ? -1 : static_cast<int>(boxes.back()->menu->control().GetCursor().y);
+}
+
+// The front top-level menu (the save and load menus, the system's message boxes) when it is of
+// the kind, else null.
+template <class Menu>
+Menu* FrontTopMenu() {
+  const auto& stack = tovrane::frontend::toplevel_menu_stack();
+  return stack.empty() ? nullptr : dynamic_cast<Menu*>(stack.front().get());
+}
+inline bool NoTopMenu() { return !tovrane::frontend::toplevel_menu_open(); }
+
+// The row of the front message box that answers `result`, -1 without one.
+inline int AnswerIndex(const int result) {
+  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
+  if (!box || !box->menu) return -1;
+  for (int row = 0; row < box->menu->GetRowCount(); ++row) {
+    const menu2::CMenu2Item* const item = box->menu->GetItem({0, row});
+    if (item && item->data.is_integer() && item->data.integer() == result) return row;
+  }
+  return -1;
+}
+// The centre of that row ({-1, -1} without one).
+inline POINT AnswerRow(const int result) {
+  const int row = AnswerIndex(result);
+  if (row < 0) return POINT{-1, -1};
+  const menu2::rect_f r = FrontTopMenu<tovrane::frontend::messagebox_t>()->menu->GetCellRect({0, row});
+  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+}
+// The cursor row of the front message box, -1 without one.
+inline int AnswerCursor() {
+  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
+  return box && box->menu ? static_cast<int>(box->menu->GetCursor().y) : -1;
+}
+
+// A notice (a message box without answers, closed by any decision) stands in front.
+inline bool NoticeOpen() {
+  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
+  return box && box->menu && box->menu->decide_without_position != 0;
+}
+// The centre of the front message box's first row ({-1, -1} without one).
+inline POINT BoxFirstRow() {
+  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
+  if (!box || !box->menu) return POINT{-1, -1};
+  const menu2::rect_f r = box->menu->GetCellRect({0, 0});
+  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
+}
+
+// The centre of a slot of the front save or load menu's shown page ({-1, -1} without one).
+template <class Menu>
+POINT SlotCell(const int column, const int row) {
+  Menu* const menu = FrontTopMenu<Menu>();
+  if (!menu) return POINT{-1, -1};
+  const menu2::rect_f r =
+      menu->page_menus[static_cast<std::size_t>(menu->current_page)]->GetCellRect({column, row});
+  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
 }
 
 }  // namespace camp_display

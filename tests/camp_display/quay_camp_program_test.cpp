@@ -42,12 +42,6 @@ std::uint8_t SavedCommandSevenKey() {
 }
 std::uint8_t DefaultCommandSevenKey() { return tovrane::data::KEYCFG::defaults().group_b[1].binding.key; }
 
-bool Worn(const std::int32_t id) {
-  for (const tovrane::data::item_t& record : Bag())
-    if (record.id == id) return record.owner() != 0;
-  return false;
-}
-
 // The keyboard's key list (after the device list when a pad is in use) is the front menu.
 bool KeyList() { return Front<kc_targets_menu_t>(); }
 

@@ -33,49 +33,6 @@ constexpr int kAnswerPage = 3;
 constexpr RECT kNameBand{60, 505, 420, 550};
 constexpr RECT kLantern{832, 286, 928, 446};
 
-template <class Menu>
-Menu* FrontTopMenu() {
-  const auto& stack = tovrane::frontend::toplevel_menu_stack();
-  return stack.empty() ? nullptr : dynamic_cast<Menu*>(stack.front().get());
-}
-bool NoTopMenu() { return !tovrane::frontend::toplevel_menu_open(); }
-
-// The centre of the row of the front message box that answers `result` ({-1, -1} without one).
-POINT AnswerRow(const int result) {
-  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
-  if (!box || !box->menu) return POINT{-1, -1};
-  for (int row = 0; row < box->menu->GetRowCount(); ++row) {
-    const menu2::CMenu2Item* const item = box->menu->GetItem({0, row});
-    if (!item || !item->data.is_integer() || item->data.integer() != result) continue;
-    const menu2::rect_f r = box->menu->GetCellRect({0, row});
-    return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
-  }
-  return POINT{-1, -1};
-}
-
-// A notice (a message box without answers, closed by any decision) stands in front.
-bool NoticeOpen() {
-  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
-  return box && box->menu && box->menu->decide_without_position != 0;
-}
-// The centre of the front message box's first row ({-1, -1} without one).
-POINT BoxFirstRow() {
-  auto* const box = FrontTopMenu<tovrane::frontend::messagebox_t>();
-  if (!box || !box->menu) return POINT{-1, -1};
-  const menu2::rect_f r = box->menu->GetCellRect({0, 0});
-  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
-}
-
-// The centre of a slot of the front save or load menu's shown page ({-1, -1} without one).
-template <class Menu>
-POINT SlotCell(const int column, const int row) {
-  Menu* const menu = FrontTopMenu<Menu>();
-  if (!menu) return POINT{-1, -1};
-  const menu2::rect_f r =
-      menu->page_menus[static_cast<std::size_t>(menu->current_page)]->GetCellRect({column, row});
-  return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
-}
-
 test_support::Picture Cut(const test_support::Picture& whole, const RECT& part) {
   test_support::Picture cut{part.right - part.left, part.bottom - part.top, {}};
   for (int y = part.top; y < part.bottom; ++y)
