@@ -196,6 +196,9 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   void update_shakes(double dt);
   void update_effects(const advancer::state_t& state);
   void apply_camera();
+  // The view record refreshed, a new frame stamp, the render nodes prepared under it and then
+  // `before`: the start every frame shares, drawn or not. The nodes' state for the frame.
+  render::state_t prepare_frame(const std::function<void()>& before);
   void draw_without_field(const std::function<void(LAYER)>& after);
   void draw_overlay_effects();
   void render_layer(std::int32_t layer);
