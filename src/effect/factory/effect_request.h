@@ -46,4 +46,14 @@ static_assert(sizeof(EffectRequest) == 72);
 // values saturate.
 std::int32_t SaturatingCount(float value);
 
+// The most rounds (repeats, stabs, waves) a count read from a request runs, so a stray huge value
+// cannot flood the effect table.
+inline constexpr std::int32_t kMaxRequestRounds = 256;
+
+// A request's count bounded to kMaxRequestRounds.
+inline std::int32_t RequestRounds(const float value) {
+  const std::int32_t count = SaturatingCount(value);
+  return count < kMaxRequestRounds ? count : kMaxRequestRounds;
+}
+
 }  // namespace tovrane

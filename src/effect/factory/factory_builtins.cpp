@@ -26,8 +26,6 @@ namespace tovrane::efEffect {
 namespace {
 
 constexpr std::int32_t kFullVolume = 100;
-// The most rounds a count read from a request runs, so a stray huge value cannot flood the table.
-constexpr std::int32_t kMaxRequestRounds = 256;
 
 const EffectIdRow& RowOf(const std::int32_t id) { return *EffectIdRowOf(id); }
 
@@ -69,7 +67,7 @@ bool ComposeRepeatedBurst(const EffectRequest& request, CEffect** /*returned*/) 
   copy.extra = 3.0f;
   burst(copy, ArgsForRow(row, copy, copy.position));
   PlayEffectSound(row.sounds[0], kFullVolume, 0.0);
-  const std::int32_t repeats = std::min(SaturatingCount(request.ValueAsFloat()), kMaxRequestRounds);
+  const std::int32_t repeats = RequestRounds(request.ValueAsFloat());
   for (std::int32_t k = 1; k < repeats; ++k) {
     const float dx = random_float({-0.5f, 0.5f}) * request.scale;
     const float dy = random_float({-1.0f, 1.0f}) * request.scale;

@@ -49,10 +49,11 @@ CEffect* MakeKnife04(const EffectRequest& /*request*/, const FactoryArgs& args) 
   return nullptr;
 }
 
-// Ids 228-230, 246 and 378: the count is the request's value truncated, the interval its extra.
+// Ids 228-230, 246 and 378: the count is the request's value truncated (bounded like every
+// request's rounds), the interval its extra.
 template <void (*Recipe)(const D3DXVECTOR3*, std::int32_t, float, double)>
 CEffect* MakeFlurry(const EffectRequest& /*request*/, const FactoryArgs& args) {
-  Recipe(&args.position, SaturatingCount(args.numbers[0]), args.scale, args.numbers[1]);
+  Recipe(&args.position, RequestRounds(args.numbers[0]), args.scale, args.numbers[1]);
   return nullptr;
 }
 

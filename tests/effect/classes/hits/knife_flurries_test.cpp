@@ -131,7 +131,8 @@ struct CountCase {
 class FlurryCounts : public KnifeFlurriesTest, public ::testing::WithParamInterface<CountCase> {};
 
 // The request's value truncated is the count, its extra the interval; a count or interval that is
-// not above 0 (NaN included) takes the recipe's own.
+// not above 0 (NaN included) takes the recipe's own; a huge count is bounded to a request's most
+// rounds.
 TEST_P(FlurryCounts, TakeTheRequestsCountAndIntervalOrTheirOwn) {
   const CountCase& c = GetParam();
   tovrane::CreateEffectById(FlurryRequest(c.id, 1.0f, c.count, c.interval));
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ids, FlurryCounts,
     ::testing::Values(CountCase{246, 3.9f, 0.1f, 3, 0.1}, CountCase{230, 0.0f, -1.0f, 16, 0.03},
                       CountCase{378, 5.0f, 0.02f, 5, 0.02}, CountCase{229, NAN, NAN, 6, 0.06},
-                      CountCase{228, -4.0f, 0.0f, 2, 0.2}, CountCase{228, 3.0f, 0.1f, 3, 0.1}),
+                      CountCase{228, -4.0f, 0.0f, 2, 0.2}, CountCase{228, 3.0f, 0.1f, 3, 0.1},
+                      CountCase{229, 1e9f, 0.01f, 256, 0.01}, CountCase{230, INFINITY, 0.01f, 256, 0.01}),
     [](const auto& info) { return "Case" + std::to_string(info.index) + "Id" + std::to_string(info.param.id); });
 
 TEST_F(KnifeFlurriesTest, Id228CrossesTwoStabsAtRightAngles02SecondsApartAtThePoint) {
