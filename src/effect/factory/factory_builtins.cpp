@@ -13,6 +13,8 @@
 #include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/cut_in.h"
 #include "effect/classes/elements/screen_fade.h"
+#include "effect/classes/hits/bubbles_blood.h"
+#include "effect/classes/hits/drains.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
@@ -263,6 +265,8 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallUpperHitMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
   InstallCutInMakers(add_maker, add_composition);
+  InstallBubbleBloodMakers(add_maker, add_composition);
+  InstallDrainMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

@@ -12,16 +12,14 @@
 
 #include "effect/factory/effect_factory.h"
 #include "effect/golden_fixture.h"
-#include "effect/lights/effect_light.h"
-#include "effect/runtime/effect_table.h"
 #include "effect/sound/effect_sound.h"
 #include "effect/view/effect_view.h"
-#include "effectview/probe.h"
 #include "effectview/view_frame.h"
 #include "support/effect_textures.h"
 #include "support/golden_text.h"
 #include "support/picture_files.h"
 #include "tools/effectview/probe_fixture.h"
+#include "tools/effectview/probe_log_runner.h"
 
 namespace cut_in_view_test {
 
@@ -66,36 +64,17 @@ void WriteCutInPictures(const std::filesystem::path& program) {
   });
 }
 
-class CutInProbeLogTest : public EffectProbeTest {
- protected:
-  // Whether the table holds anything but the particle managers.
-  static bool OnlyParticlesLeft() {
-    return std::all_of(tovrane::EffectTable::Instance().entries.begin(), tovrane::EffectTable::Instance().entries.end(),
-                       [](const tovrane::CEffect* effect) {
-                         return effect == nullptr || effectview::EffectTypeName(*effect) == "CVertexMgr";
-                       });
-  }
-};
+using CutInProbeLogTest = EffectProbeTest;
 
 TEST_F(CutInProbeLogTest, TheSlideOfId557MatchesItsReferenceLog) {
   WritePng("bmp/effect/cut010.png", 16, 32);
-  effectview::EffectProbeRecorder recorder;
   tovrane::EffectRequest request;
   request.id = 557;
-  EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
-  std::string log = effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects());
-  int frame = 1;
-  for (; frame <= 150 && !OnlyParticlesLeft(); ++frame) {
-    recorder.BeginFrame(frame, frame * kStep);
-    tovrane::EffectView::Update();
-    tovrane::ApplyLights();
-    tovrane::UpdateAllEffects(kStep);
-    log += effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects());
-  }
+  const probe_log_runner::ProbeRun run = probe_log_runner::RunProbeLog(request, 150);
   // The first update runs at clock 0: the clock first past 1.8 s, 1.8167, comes in frame 110.
-  EXPECT_EQ(frame, 111);
-  EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
-  EXPECT_TRUE(test_support::MatchesGoldenText(log, "golden/effects/elements/cut_in_557.txt"));
+  EXPECT_EQ(run.frames, 110);
+  EXPECT_EQ(run.refused, 0);
+  EXPECT_TRUE(test_support::MatchesGoldenText(run.log, "golden/effects/elements/cut_in_557.txt"));
 }
 
 class CutInGoldenTest : public EffectGoldenTest {

@@ -20,26 +20,26 @@
 namespace tovrane::efEffect {
 namespace {
 
-constexpr std::uint32_t kGroup = 1;
-constexpr std::uint32_t kDrawMask = 1;
-constexpr std::int32_t kRegisterAppend = 3;
-constexpr int kPictureKind = 17;        // "bmp\%s", ".png", falling back to ".jpg"
-constexpr int kEffectPictureKind = 19;  // "bmp\effect\%s", ".png"
-constexpr std::int32_t kFullVolume = 100;
-constexpr double kFlashSoundDelay = 0.9;
-constexpr std::int32_t kPlaneLayer = 5;
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr std::uint32_t kCutInGroup = 1;
+constexpr std::uint32_t kCutInDrawMask = 1;
+constexpr std::int32_t kCutInRegisterAppend = 3;
+constexpr int kCutInPictureKind = 17;        // "bmp\%s", ".png", falling back to ".jpg"
+constexpr int kCutInEffectPictureKind = 19;  // "bmp\effect\%s", ".png"
+constexpr std::int32_t kCutInVolume = 100;
+constexpr double kCutInFlashSoundDelay = 0.9;
+constexpr std::int32_t kCutInPlaneLayer = 5;
+constexpr float kCutInQuarterTurn = 1.5707964f;
 // Half the height of a picture at scale 1, in pixels.
-constexpr float kHalfPictureHeight = 512.0f;
-constexpr float kOlderTrailAlpha = 0.4f;
+constexpr float kCutInHalfHeight = 512.0f;
+constexpr float kCutInOlderAlpha = 0.4f;
 
-std::u16string Widened(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+std::u16string WidenedAscii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
 // The picture's own reference: loaded in the effect picture format of its file into the
 // resource list, then taken once more for the slot; null when the file does not load.
 D3DTexture* LoadCutInPicture(ResourceList& resources, const std::u16string& name) {
-  std::u16string path = CreateFileName(ResourceFileNames, kPictureKind, name.c_str());
-  if (PathIsRelativeW(path.c_str())) path = CreateFileName(ResourceFileNames, kEffectPictureKind, path.c_str());
+  std::u16string path = CreateFileName(ResourceFileNames, kCutInPictureKind, name.c_str());
+  if (PathIsRelativeW(path.c_str())) path = CreateFileName(ResourceFileNames, kCutInEffectPictureKind, path.c_str());
   D3DTexture* loaded = nullptr;
   const HRESULT hr =
       D3D_LoadTexture(path.c_str(), &loaded, 0, 0, GetEffectTextureFormat(path.c_str()), D3DPOOL_DEFAULT);
@@ -53,17 +53,17 @@ D3DTexture* LoadCutInPicture(ResourceList& resources, const std::u16string& name
 }
 
 // A colour channel of 0 to 1 as a byte, rounded.
-std::uint32_t ChannelByte(const float value) {
+std::uint32_t CutInChannelByte(const float value) {
   return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v) {
+D3DXVECTOR3 CutInNormalised(const D3DXVECTOR3& v) {
   D3DXVECTOR3 out;
   D3DXVec3Normalize(&out, &v);
   return out;
 }
 
-D3DVIEWPORT9 CurrentViewport() {
+D3DVIEWPORT9 CutInViewport() {
   D3DVIEWPORT9 viewport{};
   IDirect3DDevice9Ex* const device = GetD3DDevice();
   if (device == nullptr || FAILED(device->GetViewport(&viewport))) {
@@ -73,14 +73,14 @@ D3DVIEWPORT9 CurrentViewport() {
 }
 
 // floor(x) as a count of whole intervals; nothing before the start.
-double WholeIntervals(const double x) { return x > 0.0 ? std::floor(x) : 0.0; }
+double CutInWholeIntervals(const double x) { return x > 0.0 ? std::floor(x) : 0.0; }
 
 // The trail entries in use, within the arrays.
-std::int32_t UsedTrailLength(const std::int32_t length) {
+std::int32_t CutInUsedTrail(const std::int32_t length) {
   return std::clamp(length, 1, static_cast<std::int32_t>(CutInTrailCapacity));
 }
 
-void DropPicture(D3DTexture*& picture) {
+void DropCutInPicture(D3DTexture*& picture) {
   if (picture != nullptr) picture->Release();
   picture = nullptr;
 }
@@ -93,20 +93,20 @@ std::u16string CutInLetteredName(const std::int32_t picture, const std::int32_t 
   std::snprintf(text, sizeof text, pattern, picture);
   // The letter as the character code 'a' + variant, wrapping like the 16-bit text it is.
   const auto letter = static_cast<char16_t>(static_cast<std::uint32_t>(u'a') + static_cast<std::uint32_t>(variant));
-  return Widened(text) + letter;
+  return WidenedAscii(text) + letter;
 }
 
 std::u16string CutInPictureName(const std::int32_t picture, const std::int32_t variant) {
   if (variant >= 0) return CutInLetteredName(picture, variant);
   char text[32];
   std::snprintf(text, sizeof text, picture < 1000 ? "effect\\cut%03d" : "effect\\cut%04d", picture);
-  return Widened(text);
+  return WidenedAscii(text);
 }
 
 CCutIn::CCutIn(const std::int32_t picture, const std::int32_t variant, const std::int32_t second_picture_number,
                const float opacity, const D3DXVECTOR3& position, const D3DXVECTOR2& scale, const void* /*unused*/,
                const std::uint8_t flip, const std::uint8_t sound_flag)
-    : CEffect(CutInLayer, kGroup, kDrawMask, 0.0, kRegisterAppend), opacity(opacity), flip(flip) {
+    : CEffect(CutInLayer, kCutInGroup, kCutInDrawMask, 0.0, kCutInRegisterAppend), opacity(opacity), flip(flip) {
   const D3DApplication* const app = GetD3DApplication();
   screen_scale = app != nullptr ? static_cast<float>(app->Draw2DScale) : 1.0f;
   main_picture = LoadCutInPicture(resources, CutInPictureName(picture, variant));
@@ -128,11 +128,11 @@ CCutIn::CCutIn(const std::int32_t picture, const std::int32_t variant, const std
     }
   }
   if (sound_flag != 0) {
-    PlayEffectSound(u"ef70z2", kFullVolume, 0.0);
-    PlayEffectSound(u"ef906", kFullVolume, kFlashSoundDelay);
-    PlayEffectSound(u"ef907", kFullVolume, kFlashSoundDelay);
+    PlayEffectSound(u"ef70z2", kCutInVolume, 0.0);
+    PlayEffectSound(u"ef906", kCutInVolume, kCutInFlashSoundDelay);
+    PlayEffectSound(u"ef907", kCutInVolume, kCutInFlashSoundDelay);
   } else {
-    PlayEffectSound(u"ef720", kFullVolume, 0.0);
+    PlayEffectSound(u"ef720", kCutInVolume, 0.0);
   }
 }
 
@@ -142,17 +142,17 @@ CCutIn::~CCutIn() {
     plane = nullptr;
   }
   slide.clear();
-  DropPicture(second_picture);
-  DropPicture(main_picture);
+  DropCutInPicture(second_picture);
+  DropCutInPicture(main_picture);
   resources.Clear();
 }
 
 void CCutIn::BuildSlide(const D3DXVECTOR3& entry, const D3DXVECTOR3* exit) {
-  const D3DVIEWPORT9 viewport = CurrentViewport();
+  const D3DVIEWPORT9 viewport = CutInViewport();
   const auto width = static_cast<float>(viewport.Width), height = static_cast<float>(viewport.Height);
   const float diag = std::sqrt(width * width + height * height);
-  const D3DXVECTOR3 d = Normalised(entry);
-  const D3DXVECTOR3 d_out = exit != nullptr ? Normalised(*exit) : d;
+  const D3DXVECTOR3 d = CutInNormalised(entry);
+  const D3DXVECTOR3 d_out = exit != nullptr ? CutInNormalised(*exit) : d;
   const float reach = 2.0f * diag;
   const double trail_time = trail_length * trail_interval;
   slide = {{0.26666666666666666, EaseSquareRoot, -reach * d, reach * d_out, 0.0f},
@@ -167,7 +167,7 @@ void CCutIn::BuildSlide(const D3DXVECTOR3& entry, const D3DXVECTOR3* exit) {
 
   // The streak planes cover the screen while the picture moves, turned across its path.
   const D3DXVECTOR2 centre(width / 2.0f + static_cast<float>(viewport.X), height / 2.0f + static_cast<float>(viewport.Y));
-  const float angle = std::atan2(d_out.y, d_out.x) + kQuarterTurn;
+  const float angle = std::atan2(d_out.y, d_out.x) + kCutInQuarterTurn;
   const double life = slide[0].duration + slide[1].duration + slide[2].duration;
   const D3DXVECTOR2 half_size(0.6f * diag, 0.6f * diag);
   struct Streak {
@@ -184,7 +184,7 @@ void CCutIn::BuildSlide(const D3DXVECTOR3& entry, const D3DXVECTOR3* exit) {
     const float uv[4] = {0.0f, 0.0f, streak.right, 1.0f};
     BillboardDesc desc;
     InitBillboardDesc(&desc, D3DXVECTOR3(centre.x, centre.y, plane_depth), half_size, streak.colour, uv, angle);
-    auto* const plane = new C2DPlane(desc, kPlaneLayer, life);
+    auto* const plane = new C2DPlane(desc, kCutInPlaneLayer, life);
     LoadEffectTexture(&plane->texture, u"cutin");
     plane->alpha_channel = {ChannelEnvelope, EaseLinear, {streak.fade_in}, {0.75f}};
     plane->texture_rect_channel = {ChannelRate4, EaseSquare, {0.0f, streak.scroll, 0.0f, streak.scroll}, {}};
@@ -194,11 +194,11 @@ void CCutIn::BuildSlide(const D3DXVECTOR3& entry, const D3DXVECTOR3* exit) {
 
   // A third, fainter band that the layer's manager draws on its own.
   const float band_uv[4] = {0.1f, 0.6f, 0.4f, 1.4f};
-  const D3DCOLOR band_colour = 128u << 24 | ChannelByte(tint[0]) << 16 | ChannelByte(tint[1]) << 8 | ChannelByte(tint[2]);
+  const D3DCOLOR band_colour = 128u << 24 | CutInChannelByte(tint[0]) << 16 | CutInChannelByte(tint[1]) << 8 | CutInChannelByte(tint[2]);
   BillboardDesc band_desc;
   InitBillboardDesc(&band_desc, D3DXVECTOR3(centre.x, centre.y, 0.0f), half_size, band_colour, band_uv,
-                    angle + kQuarterTurn);
-  auto* const band = new C2DPlane(band_desc, kPlaneLayer, life);
+                    angle + kCutInQuarterTurn);
+  auto* const band = new C2DPlane(band_desc, kCutInPlaneLayer, life);
   if (CVertexMgr::AddTextured(u"effect06", band) == nullptr) {
     delete band;  // refused: nobody else would ever free it
     return;
@@ -240,8 +240,8 @@ bool CCutIn::Update(const double dt) {
   }
 
   // One shift per interval mark passed; more shifts than entries change nothing further.
-  const double marks = WholeIntervals(clock / trail_interval) - WholeIntervals((clock - dt) / trail_interval);
-  const auto used = static_cast<std::size_t>(UsedTrailLength(trail_length));
+  const double marks = CutInWholeIntervals(clock / trail_interval) - CutInWholeIntervals((clock - dt) / trail_interval);
+  const auto used = static_cast<std::size_t>(CutInUsedTrail(trail_length));
   const auto shifts = static_cast<std::size_t>(std::clamp(marks, 0.0, static_cast<double>(used)));
   for (std::size_t n = 0; n < shifts; ++n) {
     for (std::size_t j = used - 1; j-- > 0;) {
@@ -255,12 +255,12 @@ bool CCutIn::Update(const double dt) {
 }
 
 D3DCOLOR CCutIn::TrailColour(const std::int32_t entry) const {
-  const std::int32_t used = UsedTrailLength(trail_length);
+  const std::int32_t used = CutInUsedTrail(trail_length);
   const float f = static_cast<float>(used - entry) / static_cast<float>(used);
-  const std::uint32_t rgb = ChannelByte(tint[0] + f * (1.0f - tint[0])) << 16 |
-                            ChannelByte(tint[1] + f * (1.0f - tint[1])) << 8 | ChannelByte(tint[2] + f * (1.0f - tint[2]));
+  const std::uint32_t rgb = CutInChannelByte(tint[0] + f * (1.0f - tint[0])) << 16 |
+                            CutInChannelByte(tint[1] + f * (1.0f - tint[1])) << 8 | CutInChannelByte(tint[2] + f * (1.0f - tint[2]));
   const float fade = flash < 0.5f ? 1.0f : 2.0f - 2.0f * flash;
-  const float age = entry == 0 ? 1.0f : kOlderTrailAlpha;
+  const float age = entry == 0 ? 1.0f : kCutInOlderAlpha;
   const auto alpha = static_cast<std::uint32_t>(static_cast<std::int32_t>(255.0f * f * fade * opacity * age)) & 0xFFu;
   return alpha << 24 | rgb;
 }
@@ -274,7 +274,7 @@ bool CCutIn::Draw() {
     D3DXVec3TransformCoord(&on_screen, &at, &app->view_projection_screen);
     SetDraw2DDepth(on_screen.z);
   }
-  const D3DVIEWPORT9 viewport = CurrentViewport();
+  const D3DVIEWPORT9 viewport = CutInViewport();
   {
     const scoped_texture_stage_state_t colour_op(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     const scoped_render_state_t source_blend(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -301,7 +301,7 @@ bool CCutIn::Draw() {
     };
     const Picture pictures[2] = {{second_picture, second_trail, second_trail_scale, second_scale, second_offset},
                                  {main_picture, main_trail, main_trail_scale, main_scale, main_offset}};
-    for (std::int32_t i = UsedTrailLength(trail_length) - 1; i >= 0; --i) {
+    for (std::int32_t i = CutInUsedTrail(trail_length) - 1; i >= 0; --i) {
       const D3DCOLOR colour = TrailColour(i);
       for (const Picture& picture : pictures) {
         if (picture.texture == nullptr || picture.texture->image_height == 0) continue;
@@ -314,10 +314,10 @@ bool CCutIn::Draw() {
         const D3DXVECTOR3& p = picture.trail[entry];
         const auto move_x = static_cast<LONG>(sx * picture.offset.x + view.half_width + static_cast<float>(viewport.X));
         const auto move_y = static_cast<LONG>(sy * picture.offset.y + view.half_height + static_cast<float>(viewport.Y));
-        const RECT destination{static_cast<LONG>(p.x - kHalfPictureHeight * sx * aspect) + move_x,
-                               static_cast<LONG>(p.y - kHalfPictureHeight * sy) + move_y,
-                               static_cast<LONG>(p.x + kHalfPictureHeight * sx * aspect) + move_x,
-                               static_cast<LONG>(p.y + kHalfPictureHeight * sy) + move_y};
+        const RECT destination{static_cast<LONG>(p.x - kCutInHalfHeight * sx * aspect) + move_x,
+                               static_cast<LONG>(p.y - kCutInHalfHeight * sy) + move_y,
+                               static_cast<LONG>(p.x + kCutInHalfHeight * sx * aspect) + move_x,
+                               static_cast<LONG>(p.y + kCutInHalfHeight * sy) + move_y};
         // Mirrored: the source runs from the right edge to the left.
         const RECT source = flip != 0 ? RECT{w, 0, 0, h} : RECT{0, 0, w, h};
         D3D_SetTextureRect(picture.texture, &destination, &source, colour, 0.0f);
