@@ -7,23 +7,18 @@
 #include <numbers>
 
 #include "effect/channels/channels.h"
+#include "effect/classes/elements/element_effect.h"
+#include "effect/classes/hits/upper_hit_parts.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/particles/particle_kinds.h"
 #include "effect/particles/spawner_parts.h"
 #include "effect/random/effect_random.h"
-#include "effect/sound/effect_sound.h"
 #include "field/geometry/rotation.h"
 #include "tlib/sys/random.h"
 
 namespace tovrane::efEffect {
 namespace {
 
-constexpr std::int32_t kBubbleLayer = 16;
-constexpr std::uint32_t kBubbleGroup = 1;
-constexpr std::uint32_t kBubbleDrawMask = 1;
-constexpr std::int32_t kBubbleRegisterFreeSlot = 1;
-constexpr std::int32_t kBubbleVolume = 100;
-constexpr float kBubbleTurn = 2.0f * std::numbers::pi_v<float>;
 constexpr float kBubblePi = std::numbers::pi_v<float>;
 constexpr std::int32_t kSplashLayer = 2;
 constexpr std::int32_t kSwirlLayer = 5;
@@ -32,10 +27,6 @@ constexpr int kBubblesPerTick = 10;
 constexpr double kBubbleLife = 0.7;
 constexpr double kBubblingTime = 1.0;
 constexpr double kSplashLife = 0.7;
-
-void PlayBubbleSounds(std::initializer_list<const WCHAR*> names) {
-  for (const WCHAR* name : names) PlayEffectSound(name, kBubbleVolume, 0.0);
-}
 
 // A sheet of `columns` x `columns` cells of which the first four play once over 0.7 s and the last
 // one stays.
@@ -77,13 +68,13 @@ D3DXMATRIX TurnUpOnto(const D3DXVECTOR3& direction) {
 
 CBubblePoison::CBubblePoison(const float size, const D3DXVECTOR3& position, const D3DXVECTOR3& direction,
                              const D3DCOLOR colour)
-    : CEffect(kBubbleLayer, kBubbleGroup, kBubbleDrawMask, 0.0, kBubbleRegisterFreeSlot),
+    : CEffect(element::kLayer, element::kGroup, element::kDrawMask, 0.0, element::kRegisterFreeSlot),
       size(size),
       source(position),
       direction(direction),
       colour(colour),
       turn(TurnUpOnto(direction)) {
-  PlayBubbleSounds({u"ef807z", u"ef703", u"ef061"});
+  PlayHitSounds({u"ef807z", u"ef703", u"ef061"});
 }
 
 bool CBubblePoison::Update(const double dt) {
@@ -94,7 +85,7 @@ bool CBubblePoison::Update(const double dt) {
     const float b = random_float({0.6f, 1.0f});
     auto* const bubble = new CBBSprite(spawner::Desc(source, colour, {b, b}), kSplashLayer, kBubbleLife);
     bubble->sheet = SplashSheet(0.5f, 2);
-    const float around = random_float({0.0f, 1.0f}) * kBubbleTurn;
+    const float around = random_float({0.0f, 1.0f}) * element::kTurn;
     const D3DXVECTOR3 flat(std::cos(around), 0.0f, std::sin(around));
     D3DXVECTOR3 spread;
     D3DXVec3TransformCoord(&spread, &flat, &turn);
@@ -121,12 +112,12 @@ void MakeParticles_26(const D3DXVECTOR3& position, const float size) {
     SpawnSplash(u"blood_00", position + e * distance, sigma, 0.28 + 0.02 * i);
   }
   SpawnSplash(u"blood_00", position, 2.8f * b, 0.0);
-  PlayBubbleSounds({u"ef098", u"sb022", u"sb023"});
+  PlayHitSounds({u"ef098", u"sb022", u"sb023"});
 }
 
 void MakeParticles_467(const D3DXVECTOR3& position, const float size) {
   SpawnSplash(u"blood_01", position, 2.8f * size / 3.0f, 0.0);
-  PlayBubbleSounds({u"se089"});
+  PlayHitSounds({u"se089"});
 }
 
 void MakeParticles_141(const EffectRequest& request) {
@@ -154,7 +145,7 @@ void MakeParticles_141(const EffectRequest& request) {
     glow->depth_test = 0;
     spawner::Hand(u"ball_03", glow);
   }
-  PlayBubbleSounds({u"ef104"});
+  PlayHitSounds({u"ef104"});
 }
 
 CCutIn* MakeCutIn_406(const std::int32_t picture, const std::int32_t letter, const float scale,

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <numbers>
 
 #include "effect/channels/channels.h"
+#include "effect/classes/elements/element_effect.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/lightning/effect_beam.h"
 #include "effect/particles/spawner_parts.h"
@@ -19,13 +19,8 @@
 namespace tovrane::efEffect {
 namespace {
 
-constexpr std::int32_t kDrainLayer = 16;
-constexpr std::uint32_t kDrainGroup = 1;
-constexpr std::uint32_t kDrainDrawMask = 1;
-constexpr std::int32_t kDrainRegisterFreeSlot = 1;
 constexpr std::int32_t kDrainVolume = 100;
 constexpr std::int32_t kDrainParticleLayer = 5;
-constexpr float kDrainTurn = 2.0f * std::numbers::pi_v<float>;
 constexpr int kRowOfDrains = 3;
 // Units a second the head covers at full speed.
 constexpr double kDrainHeadSpeed = 60.0;
@@ -52,7 +47,7 @@ void LaunchRow(const int count, const D3DXVECTOR3& source, const D3DXVECTOR3& ta
 
 }  // namespace
 
-CDrain::CDrain() : CEffect(kDrainLayer, kDrainGroup, kDrainDrawMask, 0.0, kDrainRegisterFreeSlot) {}
+CDrain::CDrain() : CEffect(element::kLayer, element::kGroup, element::kDrawMask, 0.0, element::kRegisterFreeSlot) {}
 
 bool CDrain::Update(const double dt) {
   const double e = speed * clock;
@@ -96,7 +91,7 @@ bool CDrain::Update(const double dt) {
   if (PassedMark(e, speed * dt, kDrainSparkPeriod)) {
     const double life = 0.4 + 0.2 * Random01();
     const float b = random_float({1.0f, 3.0f}) * size;
-    const float a = random_float({0.0f, 1.0f}) * kDrainTurn;
+    const float a = random_float({0.0f, 1.0f}) * element::kTurn;
     const float q = 3.0f * size * random_float({0.0f, 1.0f});
     const D3DXVECTOR3 at = position + D3DXVECTOR3(q * std::cos(a), 0.0f, q * std::sin(a));
     auto* const spark = new CBillboard(spawner::Desc(at, colours.spark, {b, b}), kDrainParticleLayer, life);
@@ -160,7 +155,7 @@ void MakeParticles_83(const D3DXVECTOR3& centre, const D3DCOLOR colour, const fl
   const auto alpha = static_cast<std::uint32_t>(0.6 * static_cast<double>(a * a / 255u));
   const D3DCOLOR mote_colour = spawner::WithAlpha(colour, alpha);
   for (int i = 0; i < kMotes; ++i) {
-    const float angle = random_float({0.0f, 1.0f}) * kDrainTurn;
+    const float angle = random_float({0.0f, 1.0f}) * element::kTurn;
     const float q = radius * std::sqrt(random_float({0.0f, 1.0f}));
     const D3DXVECTOR3 p = centre + D3DXVECTOR3(q * std::cos(angle), 0.0f, q * std::sin(angle));
     const float h = random_float({0.2f, 0.4f}) * radius;
