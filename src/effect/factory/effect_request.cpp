@@ -1,4 +1,4 @@
-// Counts and integers read from a request.
+// Counts read from a request.
 #include "effect/factory/effect_request.h"
 
 #include <limits>
@@ -9,14 +9,6 @@ std::int32_t SaturatingCount(const float value) {
   if (!(value > 0.0f)) return 0;  // NaN and negatives
   if (value >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) {
     return std::numeric_limits<std::int32_t>::max();
-  }
-  return static_cast<std::int32_t>(value);
-}
-
-std::int32_t SaturatingInt(const float value) {
-  if (!(value < 0.0f)) return SaturatingCount(value);
-  if (value <= static_cast<float>(std::numeric_limits<std::int32_t>::min())) {
-    return std::numeric_limits<std::int32_t>::min();
   }
   return static_cast<std::int32_t>(value);
 }

@@ -45,8 +45,5 @@ static_assert(sizeof(EffectRequest) == 72);
 // A float from the request converted to a count: truncated, NaN and negatives give 0, huge
 // values saturate.
 std::int32_t SaturatingCount(float value);
-// A float from the request truncated toward zero to an integer of either sign: NaN gives 0,
-// values beyond the 32-bit range saturate.
-std::int32_t SaturatingInt(float value);
 
 }  // namespace tovrane

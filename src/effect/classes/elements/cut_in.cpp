@@ -16,6 +16,7 @@
 #include "effect/view/effect_view.h"
 #include "platform/files/paths.h"
 #include "tlib/files/file_names.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::efEffect {
 namespace {
@@ -74,6 +75,12 @@ D3DVIEWPORT9 CutInViewport() {
 
 // floor(x) as a count of whole intervals; nothing before the start.
 double CutInWholeIntervals(const double x) { return x > 0.0 ? std::floor(x) : 0.0; }
+
+// A screen coordinate truncated, then moved by the truncated offset; a size or position of no
+// number or beyond the screen's range saturates instead of wrapping.
+LONG CutInPixel(const float at, const float move) {
+  return saturate_to_int32(static_cast<double>(saturate_to_int32(at)) + static_cast<double>(saturate_to_int32(move)));
+}
 
 // The trail entries in use, within the arrays.
 std::int32_t CutInUsedTrail(const std::int32_t length) {
@@ -261,7 +268,7 @@ D3DCOLOR CCutIn::TrailColour(const std::int32_t entry) const {
                             CutInChannelByte(tint[1] + f * (1.0f - tint[1])) << 8 | CutInChannelByte(tint[2] + f * (1.0f - tint[2]));
   const float fade = flash < 0.5f ? 1.0f : 2.0f - 2.0f * flash;
   const float age = entry == 0 ? 1.0f : kCutInOlderAlpha;
-  const auto alpha = static_cast<std::uint32_t>(static_cast<std::int32_t>(255.0f * f * fade * opacity * age)) & 0xFFu;
+  const auto alpha = static_cast<std::uint32_t>(saturate_to_int32(255.0f * f * fade * opacity * age)) & 0xFFu;
   return alpha << 24 | rgb;
 }
 
@@ -312,12 +319,12 @@ bool CCutIn::Draw() {
         const float sx = picture.trail_scale[entry].x * picture.scale.x * screen_scale;
         const float sy = picture.trail_scale[entry].y * picture.scale.y * screen_scale;
         const D3DXVECTOR3& p = picture.trail[entry];
-        const auto move_x = static_cast<LONG>(sx * picture.offset.x + view.half_width + static_cast<float>(viewport.X));
-        const auto move_y = static_cast<LONG>(sy * picture.offset.y + view.half_height + static_cast<float>(viewport.Y));
-        const RECT destination{static_cast<LONG>(p.x - kCutInHalfHeight * sx * aspect) + move_x,
-                               static_cast<LONG>(p.y - kCutInHalfHeight * sy) + move_y,
-                               static_cast<LONG>(p.x + kCutInHalfHeight * sx * aspect) + move_x,
-                               static_cast<LONG>(p.y + kCutInHalfHeight * sy) + move_y};
+        const float move_x = sx * picture.offset.x + view.half_width + static_cast<float>(viewport.X);
+        const float move_y = sy * picture.offset.y + view.half_height + static_cast<float>(viewport.Y);
+        const RECT destination{CutInPixel(p.x - kCutInHalfHeight * sx * aspect, move_x),
+                               CutInPixel(p.y - kCutInHalfHeight * sy, move_y),
+                               CutInPixel(p.x + kCutInHalfHeight * sx * aspect, move_x),
+                               CutInPixel(p.y + kCutInHalfHeight * sy, move_y)};
         // Mirrored: the source runs from the right edge to the left.
         const RECT source = flip != 0 ? RECT{w, 0, 0, h} : RECT{0, 0, w, h};
         D3D_SetTextureRect(picture.texture, &destination, &source, colour, 0.0f);
@@ -349,8 +356,8 @@ CEffect* MakeCutIn(const EffectRequest& request, const FactoryArgs& args) {
     case 559: new CCutIn(request.ValueAsInt(), -1, 0, 1.0f, origin, unit, nullptr, 0, 0); break;
     default: {
       const D3DXVECTOR2 scale(args.scale, args.scale);
-      const std::uint8_t mirrored = SaturatingInt(args.numbers[2]) < 0 ? 1 : 0;
-      new CCutIn(SaturatingInt(args.numbers[0]), 0, SaturatingInt(args.numbers[1]), 1.0f, origin, scale, nullptr,
+      const std::uint8_t mirrored = saturate_to_int32(args.numbers[2]) < 0 ? 1 : 0;
+      new CCutIn(saturate_to_int32(args.numbers[0]), 0, saturate_to_int32(args.numbers[1]), 1.0f, origin, scale, nullptr,
                  mirrored, 0);
       break;
     }

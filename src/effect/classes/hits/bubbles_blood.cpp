@@ -14,6 +14,7 @@
 #include "effect/particles/spawner_parts.h"
 #include "effect/random/effect_random.h"
 #include "field/geometry/rotation.h"
+#include "tlib/rounding.h"
 #include "tlib/sys/random.h"
 
 namespace tovrane::efEffect {
@@ -187,7 +188,7 @@ CEffect* MakeBlueSwirl(const EffectRequest& request, const FactoryArgs& /*args*/
 // and the extra value, mirrored when the parameter's sign bit is set.
 CEffect* MakeCutInStart(const EffectRequest& request, const FactoryArgs& args) {
   const std::uint8_t mirrored = std::signbit(args.numbers[2]) ? 1 : 0;
-  return MakeCutIn_406(SaturatingInt(args.numbers[0]), SaturatingInt(args.numbers[1]), args.scale, mirrored,
+  return MakeCutIn_406(saturate_to_int32(args.numbers[0]), saturate_to_int32(args.numbers[1]), args.scale, mirrored,
                        request.id == 607 ? 1 : 0);
 }
 

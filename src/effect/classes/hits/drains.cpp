@@ -143,8 +143,11 @@ void MakeDrain_567(const D3DXVECTOR3& source, const D3DXVECTOR3& target, const f
 
 void MakeDrain_155(const EffectRequest& request) {
   constexpr int kDrains = 6;
+  // The value's bits may hold no number: such an offset stays 0.
+  const auto finite_or_zero = [](const float v) { return std::isfinite(v) ? v : 0.0f; };
   const D3DXVECTOR3 source =
-      request.position + D3DXVECTOR3(request.ValueAsFloat() * request.param.x, request.extra, 0.0f);
+      request.position + D3DXVECTOR3(finite_or_zero(request.ValueAsFloat() * request.param.x),
+                                     finite_or_zero(request.extra), 0.0f);
   LaunchRow(kDrains, source, request.position, 0.15f * request.scale, 2.0, PurpleDrain, 0, 0.0,
             {u"ef098", u"ef103"}, 0.0);
 }

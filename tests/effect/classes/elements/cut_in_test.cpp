@@ -322,4 +322,11 @@ TEST_F(CutInTest, Id674WithValuesThatAreNoNumbersLoadsNothing) {
   EXPECT_TRUE(RecordLayer(8).empty());
 }
 
+TEST_F(CutInTest, AScaleOfNoNumberOrOfHugeSizeDrawsWithoutFault) {
+  new CCutIn(20, -1, 0, 1.0f, kOrigin, D3DXVECTOR2(std::numeric_limits<float>::quiet_NaN(), 1.0f), nullptr, 0, 0);
+  new CCutIn(20, -1, 0, 1.0f, D3DXVECTOR3(3e38f, 0.0f, 0.0f), D3DXVECTOR2(3e38f, 3e38f), nullptr, 1, 0);
+  tovrane::UpdateAllEffects(0.0);
+  EXPECT_EQ(RecordLayer(8).size(), 20u);
+}
+
 }  // namespace cut_in_test

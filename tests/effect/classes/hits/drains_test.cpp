@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,21 @@ TEST_F(DrainsTest, Id155SendsSixFastDrainsFromTheOffsetSource) {
     EXPECT_FLOAT_EQ(drain->size, 0.3f);
   }
   EXPECT_NEAR(drains[5]->clock, -0.5, 1e-12);
+}
+
+TEST_F(DrainsTest, Id155WithAValueOfNoNumberStartsAtThePosition) {
+  tovrane::EffectRequest request;
+  request.id = 155;
+  request.position = kSource;
+  request.param.x = 1.0f;
+  request.SetValue(std::int32_t{-1});  // the bits of a NaN
+  request.extra = std::numeric_limits<float>::infinity();
+  tovrane::CreateEffectById(request);
+  const auto drains = Live<CDrain>();
+  ASSERT_EQ(drains.size(), 6u);
+  EXPECT_EQ(drains[0]->position, kSource);
+  tovrane::UpdateAllEffects(0.0);
+  EXPECT_EQ(Live<CDrain>().size(), 5u);  // the first one is at its target at once
 }
 
 TEST_F(DrainsTest, Ids315And81TakeAThirdOfTheScaleOrTheWholeInTheBlueScheme) {
