@@ -11,7 +11,10 @@
 #include <set>
 
 #include "effect/classes/elements/blast_makers.h"
+#include "effect/classes/elements/cut_in.h"
 #include "effect/classes/elements/screen_fade.h"
+#include "effect/classes/hits/bubbles_blood.h"
+#include "effect/classes/hits/drains.h"
 #include "effect/classes/hits/knife_skill_makers.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/hits/upper_hits.h"
@@ -261,6 +264,9 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallUpperHitMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
   InstallKnifeSkillMakers(add_maker, add_composition);
+  InstallCutInMakers(add_maker, add_composition);
+  InstallBubbleBloodMakers(add_maker, add_composition);
+  InstallDrainMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

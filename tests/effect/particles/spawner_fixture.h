@@ -45,9 +45,11 @@ class SpawnerTest : public ParticleTest {
   }
 
   // "ball_03" for a particle holding bmp\effect\ball_03.png; empty without a texture.
-  static std::string TextureOf(const tovrane::CBillboard* particle) {
-    if (particle->texture == nullptr || particle->texture->path == nullptr) return std::string();
-    std::string path = platform::Utf16ToUtf8(particle->texture->path);
+  static std::string TextureOf(const tovrane::CBillboard* particle) { return TextureName(particle->texture); }
+  // "ball_03" for a texture loaded from bmp\effect\ball_03.png; empty for none.
+  static std::string TextureName(const tovrane::D3DTexture* texture) {
+    if (texture == nullptr || texture->path == nullptr) return std::string();
+    std::string path = platform::Utf16ToUtf8(texture->path);
     path.erase(0, path.find_last_of("\\/") + 1);
     return path.substr(0, path.rfind('.'));
   }
