@@ -13,6 +13,7 @@
 #include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/hit_recipe_makers.h"
 #include "effect/classes/elements/screen_fade.h"
+#include "effect/classes/elements/wind_makers.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
@@ -263,6 +264,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallUpperHitMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
   InstallHitRecipeMakers(add_maker, add_composition);
+  InstallWindMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

@@ -3,16 +3,13 @@
 // what ended, the sounds, and each particle added with its texture, layer, life and start clock.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/lights/effect_light.h"
-#include "effect/runtime/effect_table.h"
-#include "effect/view/effect_view.h"
 #include "effectview/probe.h"
 #include "support/golden_text.h"
 #include "tools/effectview/probe_fixture.h"
+#include "tools/effectview/probe_log_text.h"
 
 namespace hit_probe_logs_test {
 
@@ -28,28 +25,6 @@ class HitProbeLogTest : public EffectProbeTest, public ::testing::WithParamInter
  protected:
   static constexpr int kMostFrames = 120;
   static constexpr double kStep = 1.0 / 60.0;
-
-  // Whether the table holds no effect at all (the particle managers included).
-  static bool TableEmpty() {
-    for (const tovrane::CEffect* effect : tovrane::EffectTable::Instance().entries) {
-      if (effect != nullptr) return false;
-    }
-    return true;
-  }
-
-  // Each particle added in the frame, in the order added.
-  static std::string Added(const effectview::ProbeFrame& frame) {
-    std::string out;
-    for (const effectview::ProbeParticle& particle : frame.particles) {
-      if (!particle.accepted) continue;
-      char line[160];
-      std::snprintf(line, sizeof line, "  added %s %s layer %d life %.3f clock %.3f\n", particle.kind.c_str(),
-                    particle.texture.empty() ? "-" : particle.texture.c_str(), particle.layer, particle.life,
-                    particle.start_clock);
-      out += line;
-    }
-    return out;
-  }
 };
 
 TEST_P(HitProbeLogTest, MatchesItsReferenceLog) {
@@ -62,15 +37,8 @@ TEST_P(HitProbeLogTest, MatchesItsReferenceLog) {
   request.SetValue(c.first);
   request.extra = c.second;
   EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
-  std::string log = effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects()) + Added(recorder.LastFrame());
-  for (int frame = 1; frame <= kMostFrames && !TableEmpty(); ++frame) {
-    recorder.BeginFrame(frame, frame * kStep);
-    tovrane::EffectView::Update();
-    tovrane::ApplyLights();
-    tovrane::UpdateAllEffects(kStep);
-    log += effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects()) + Added(recorder.LastFrame());
-  }
-  EXPECT_TRUE(TableEmpty()) << c.name;
+  const std::string log = probe_log_text::RunToTheEnd(recorder, kStep, kMostFrames);
+  EXPECT_TRUE(probe_log_text::TableEmpty()) << c.name;
   EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
   EXPECT_TRUE(test_support::MatchesGoldenText(log, std::string("golden/effects/elements/hit_") + c.name + ".txt"));
 }
