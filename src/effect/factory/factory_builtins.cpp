@@ -11,6 +11,7 @@
 #include <set>
 
 #include "effect/classes/elements/blast_makers.h"
+#include "effect/classes/elements/fire_makers.h"
 #include "effect/classes/elements/hit_recipe_makers.h"
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/elements/wind_makers.h"
@@ -265,6 +266,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallBlastMakers(add_maker, add_composition);
   InstallHitRecipeMakers(add_maker, add_composition);
   InstallWindMakers(add_maker, add_composition);
+  InstallFireMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect
