@@ -59,7 +59,6 @@ CBBAfter* SpawnFireTrailBall(const BillboardDesc& desc, const double life, const
                              const std::uint8_t depth_test) {
   auto* const ball = new CBBAfter(desc, kFireLayer, life);
   ball->position_channel = path;
-  ball->active_channels = path.function == ChannelArcShot ? ChannelBitPosition : 0u;
   ball->half_size_channel = {ChannelLerp2, EaseLinear, {0.0f, 0.0f}, {}};
   SetEnvelope(*ball, 0.1f, 1.0f);
   ball->interval = 0.033;

@@ -22,7 +22,8 @@ namespace tovrane::efEffect {
 float EaseSqrtIn25(double t);
 
 // A "smoke" fire ball on layer 5 leaving after-images every 0.033 s (living 0.3 s), shrinking to
-// nothing over its life along the given path; in by 10 per cent. Null when refused.
+// nothing over its life along the given path; in by 10 per cent. It ends with its life unless the
+// caller keeps its path running. Null when refused.
 CBBAfter* SpawnFireTrailBall(const BillboardDesc& desc, double life, const ParticleChannel<3>& path,
                              std::uint8_t depth_test);
 // A fire ball flying from p the distance D along the angle phi in the x-y plane in T seconds:

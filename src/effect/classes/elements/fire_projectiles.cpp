@@ -9,6 +9,7 @@
 #include "effect/classes/elements/element_effect.h"
 #include "effect/classes/elements/fire_burst.h"
 #include "effect/particles/bursts.h"
+#include "effect/particles/particle_kinds.h"
 #include "effect/particles/spawner_parts.h"
 #include "effect/runtime/effect_ticks.h"
 #include "effect/sound/effect_sound.h"
@@ -84,12 +85,14 @@ CFireShoot::CFireShoot(const D3DXVECTOR3& position, const D3DCOLOR colour, float
   end += D3DXVECTOR3(std::cos(theta), std::sin(theta), 0.0f) * speed * static_cast<float>(life);
   if (arc_height > 0.0f) end.y = 0.0f;
   const BillboardDesc desc = Desc(start, colour, {size, size});
-  // The arc runs on past the life until the bolt is below the ground.
+  // An arc runs on past the life until the bolt is below the ground; a straight bolt, which
+  // would never come down, ends with its life.
   const ParticleChannel<3> path{ChannelArcShot, EaseLinear, {end.x, end.y, end.z}, {0.0f, arc_height, 0.0f}};
+  const std::uint32_t past_the_life = arc_height > 0.0f ? ChannelBitPosition : 0u;
   marker = new EffectMarker(desc, kBoltLayer, life);
   marker->position_channel = path;
-  marker->active_channels = ChannelBitPosition;
-  SpawnFireTrailBall(desc, life, path, 1);
+  marker->active_channels = past_the_life;
+  if (CBBAfter* ball = SpawnFireTrailBall(desc, life, path, 1)) ball->active_channels = past_the_life;
   PlayEffectSound(u"ef064", kBoltVolume, 0.0);
   PlayEffectSound(u"ef063", kBoltVolume, 0.0);
   if (!ground_flames) return;

@@ -99,6 +99,18 @@ TEST_F(FireTest, AnArcEndsOnTheGroundAndTheBallFallsOnBelowIt) {
   EXPECT_GT(ball.current.position.x, bolt.end.x);
 }
 
+// A straight bolt above the ground would never come down: its ball ends with its life instead of
+// flying on for ever.
+TEST_F(FireTest, AStraightBoltsBallEndsWithItsLife) {
+  ef::CFireShoot bolt({0.0f, 3.0f, 0.0f}, 0xC8C85032u, 10.0f, 0.5, 0.0f, false, 0.0, 1.0f, 1.0f);
+  const std::vector<tovrane::CBillboard*> held = Particles(5);
+  ASSERT_EQ(held.size(), 1u);
+  tovrane::CBillboard& ball = *held[0];
+  EXPECT_EQ(ball.active_channels, 0u);
+  ball.clock = 0.5;
+  EXPECT_FALSE(ball.Update(0.0));
+}
+
 TEST_F(FireTest, TheGroundFlameBoltStartsItsFlames0Point1sBeforeLanding) {
   std::unique_ptr<CEffect> bolt(tovrane::CreateEffectById(Request(117, {0.0f, 4.0f, 0.0f}, 10.0f, 5.0f)));
   auto* const shoot = dynamic_cast<ef::CFireShoot*>(bolt.get());
