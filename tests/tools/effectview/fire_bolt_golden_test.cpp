@@ -6,23 +6,17 @@
 #include <memory>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/sound/effect_sound.h"
 #include "effectview/view_frame.h"
 #include "support/golden_picture.h"
-#include "tools/effectview/view_golden_fixture.h"
+#include "tools/effectview/quiet_view_golden_fixture.h"
 
 namespace fire_bolt_golden_test {
 
-class FireBoltGoldenTest : public ViewGoldenTest {
+class FireBoltGoldenTest : public QuietViewGoldenTest {
  protected:
   void SetUp() override {
-    ViewGoldenTest::SetUp();
+    QuietViewGoldenTest::SetUp();
     LookFrom({4.0f, 8.0f, -30.0f}, {4.0f, 2.0f, 0.0f});
-    tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
-  }
-  void TearDown() override {
-    tovrane::efEffect::test::SetEffectSoundPlayer({});
-    ViewGoldenTest::TearDown();
   }
 };
 

@@ -4,25 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "effect/classes/elements/hit_recipes.h"
-#include "effect/sound/effect_sound.h"
 #include "effectview/view_frame.h"
 #include "support/golden_picture.h"
-#include "tools/effectview/view_golden_fixture.h"
+#include "tools/effectview/quiet_view_golden_fixture.h"
 
 namespace hits_golden_test {
 
 namespace ef = tovrane::efEffect;
 
-class HitsGoldenTest : public ViewGoldenTest {
+class HitsGoldenTest : public QuietViewGoldenTest {
  protected:
   void SetUp() override {
-    ViewGoldenTest::SetUp();
+    QuietViewGoldenTest::SetUp();
     LookFrom({0.0f, 8.0f, -30.0f}, {0.0f, 0.0f, 0.0f});
-    tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
-  }
-  void TearDown() override {
-    tovrane::efEffect::test::SetEffectSoundPlayer({});
-    ViewGoldenTest::TearDown();
   }
 };
 

@@ -4,23 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/sound/effect_sound.h"
 #include "effectview/view_frame.h"
 #include "support/golden_picture.h"
-#include "tools/effectview/view_golden_fixture.h"
+#include "tools/effectview/quiet_view_golden_fixture.h"
 
 namespace tornado_golden_test {
 
-class TornadoGoldenTest : public ViewGoldenTest {
+class TornadoGoldenTest : public QuietViewGoldenTest {
  protected:
   void SetUp() override {
-    ViewGoldenTest::SetUp();
+    QuietViewGoldenTest::SetUp();
     LookFrom({0.0f, 20.0f, -70.0f}, {0.0f, 16.0f, 0.0f});
-    tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
-  }
-  void TearDown() override {
-    tovrane::efEffect::test::SetEffectSoundPlayer({});
-    ViewGoldenTest::TearDown();
   }
 };
 

@@ -37,13 +37,6 @@ void PlayFireSounds(const std::initializer_list<const WCHAR*> names) {
   for (const WCHAR* name : names) PlayEffectSound(name, kFireVolume, 0.0);
 }
 
-// Smoke puffs of the trail at a point, depth test off.
-void TrailSmoke(const D3DXVECTOR3& at, const D3DCOLOR colour, const float size) {
-  if (CBillboard* puff = spawn_smoke_billboard(at, colour, size * (0.7f + 0.1f * DrawU()), nullptr, 0.4)) {
-    puff->depth_test = 0;
-  }
-}
-
 // trunc(value) within the most flames either way; 0 for what is not a number.
 std::int32_t FlameCount(const float value) {
   if (std::isnan(value)) return 0;
@@ -139,9 +132,9 @@ bool CFireBurst::Update(const double dt) {
     const std::int32_t ticks = TicksOfPeriod(clock, dt, kSmokePeriod);
     for (std::int32_t i = 0; i < ticks; ++i) {
       if (marker != nullptr) {
-        TrailSmoke(marker->current.position, colour, size);
+        SpawnFireTrailSmoke(marker->current.position, colour, size, 0);
       } else {
-        for (const EffectMarker* fragment : fragments) TrailSmoke(fragment->current.position, colour, size);
+        for (const EffectMarker* fragment : fragments) SpawnFireTrailSmoke(fragment->current.position, colour, size, 0);
       }
     }
   }

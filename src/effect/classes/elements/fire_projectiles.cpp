@@ -50,12 +50,6 @@ CBillboard* SmokePuff(const D3DXVECTOR3& position, const D3DCOLOR colour, const 
   return spawner::Hand(u"smoke", puff);
 }
 
-// A smoke puff of the trail at the point, depth test off.
-void TrailPuff(const D3DXVECTOR3& at, const D3DCOLOR colour, const float size, const bool depth_off) {
-  CBillboard* const puff = spawn_smoke_billboard(at, colour, size * (0.7f + 0.1f * DrawU()), nullptr, 0.4);
-  if (puff != nullptr && depth_off) puff->depth_test = 0;
-}
-
 D3DXVECTOR3 JustInFront(const D3DXVECTOR3& p) { return {p.x, p.y, p.z - 1.0f}; }
 
 }  // namespace
@@ -63,6 +57,12 @@ D3DXVECTOR3 JustInFront(const D3DXVECTOR3& p) { return {p.x, p.y, p.z - 1.0f}; }
 CBillboard* spawn_smoke_billboard(const D3DXVECTOR3& position, const D3DCOLOR colour, const float size,
                                   const D3DXVECTOR3* velocity, const double life) {
   return SmokePuff(position, colour, size, velocity, kBoltLayer, life, 5.0f);
+}
+
+void SpawnFireTrailSmoke(const D3DXVECTOR3& at, const D3DCOLOR colour, const float size, const std::uint8_t depth_test) {
+  if (CBillboard* puff = spawn_smoke_billboard(at, colour, size * (0.7f + 0.1f * DrawU()), nullptr, 0.4)) {
+    puff->depth_test = depth_test;
+  }
 }
 
 CBillboard* SpawnBreathSmoke(const D3DXVECTOR3& position, const D3DCOLOR colour, const float size,
@@ -123,7 +123,7 @@ bool CFireShoot::Update(const double dt) {
   });
   if (clock >= life || !marker->Advance(dt)) return !children.empty();
   const std::int32_t ticks = TicksOfPeriod(clock, dt, kTrailPeriod);
-  for (std::int32_t i = 0; i < ticks; ++i) TrailPuff(marker->current.position, colour, size, false);
+  for (std::int32_t i = 0; i < ticks; ++i) SpawnFireTrailSmoke(marker->current.position, colour, size, 1);
   return true;
 }
 
@@ -219,7 +219,7 @@ CRotateFireBall::CRotateFireBall(const D3DXVECTOR3& position, const float t, con
 bool CFireBall::Update(const double dt) {
   if (marker == nullptr || !marker->Advance(dt)) return false;
   const std::int32_t ticks = TicksOfPeriod(clock, dt, kTrailPeriod);
-  for (std::int32_t i = 0; i < ticks; ++i) TrailPuff(marker->current.position, colour, size, true);
+  for (std::int32_t i = 0; i < ticks; ++i) SpawnFireTrailSmoke(marker->current.position, colour, size, 0);
   return true;
 }
 

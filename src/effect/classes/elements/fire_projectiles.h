@@ -23,6 +23,9 @@ namespace tovrane::efEffect {
 // the velocity when one is given; depth test on (the caller may switch it off). Null when refused.
 CBillboard* spawn_smoke_billboard(const D3DXVECTOR3& position, D3DCOLOR colour, float size,
                                   const D3DXVECTOR3* velocity, double life);
+// One puff of a fire ball's smoke trail at the point: spawn_smoke_billboard of size S (0.7 +
+// 0.1 U) and life 0.4, its depth test as given.
+void SpawnFireTrailSmoke(const D3DXVECTOR3& at, D3DCOLOR colour, float size, std::uint8_t depth_test);
 // The same on the layer, thrown out less far, without a velocity.
 CBillboard* SpawnBreathSmoke(const D3DXVECTOR3& position, D3DCOLOR colour, float size, std::int32_t layer,
                              double life);
