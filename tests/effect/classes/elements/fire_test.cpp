@@ -17,6 +17,7 @@
 #include "effect/factory/effect_factory.h"
 #include "effect/factory/effect_makers.h"
 #include "effect/runtime/effect_table.h"
+#include "core/scene3d/effect_runtime.h"
 #include "tlib/sys/random.h"
 
 namespace fire_test {
@@ -291,6 +292,25 @@ TEST_F(FireTest, ABurstDroppedFromNineLandsInHalfASecondAndScattersEight) {
     EXPECT_TRUE(Drive(*burst, 0.05, 29));
     EXPECT_FALSE(Drive(*burst, 0.05, 2));
   }
+}
+
+TEST_F(FireTest, ABurstWithASecondValueFallsInGroupTwoAndItsSmokeJoinsIt) {
+  std::unique_ptr<CEffect> burst(tovrane::CreateEffectById(Request(122, {0.0f, 9.0f, 0.0f}, 0.5f, 1.0f)));
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->group_mask, 2u);
+  EXPECT_EQ(tovrane::core::effect_table_state().join_group_2, 0);  // cleared after the request
+  burst->clock = 0.05;
+  burst->Update(0.05);  // two ticks of smoke
+  EXPECT_EQ(tovrane::core::effect_table_state().join_group_2, 0);
+  std::size_t smoke = 0;
+  for (const tovrane::CBillboard* particle : Particles(5)) {
+    if (TextureOf(particle) != "smoke" || dynamic_cast<const tovrane::CBBAfter*>(particle) != nullptr) continue;
+    EXPECT_EQ(particle->group_mask, 2u);
+    ++smoke;
+  }
+  EXPECT_EQ(smoke, 2u);
+  std::unique_ptr<CEffect> plain(tovrane::CreateEffectById(Request(122, {0.0f, 9.0f, 0.0f}, 0.5f, 0.0f)));
+  EXPECT_EQ(plain->group_mask, 1u);
 }
 
 }  // namespace fire_test
