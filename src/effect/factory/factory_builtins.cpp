@@ -12,7 +12,10 @@
 
 #include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/cut_in.h"
+#include "effect/classes/elements/fire_makers.h"
+#include "effect/classes/elements/hit_recipe_makers.h"
 #include "effect/classes/elements/screen_fade.h"
+#include "effect/classes/elements/wind_makers.h"
 #include "effect/classes/hits/bubbles_blood.h"
 #include "effect/classes/hits/drains.h"
 #include "effect/classes/hits/knife_skill_makers.h"
@@ -267,6 +270,9 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallCutInMakers(add_maker, add_composition);
   InstallBubbleBloodMakers(add_maker, add_composition);
   InstallDrainMakers(add_maker, add_composition);
+  InstallHitRecipeMakers(add_maker, add_composition);
+  InstallWindMakers(add_maker, add_composition);
+  InstallFireMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect
