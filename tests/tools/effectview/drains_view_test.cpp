@@ -7,13 +7,12 @@
 #include <string>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/sound/effect_sound.h"
 #include "effectview/view_frame.h"
 #include "support/golden_picture.h"
 #include "support/golden_text.h"
 #include "tools/effectview/probe_fixture.h"
 #include "tools/effectview/probe_log_runner.h"
-#include "tools/effectview/view_golden_fixture.h"
+#include "tools/effectview/quiet_view_golden_fixture.h"
 
 namespace drains_view_test {
 
@@ -52,17 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, DrainsProbeLogTest,
                                            LogCase{607, 1.0f}),
                          [](const ::testing::TestParamInfo<LogCase>& info) { return "Id" + std::to_string(info.param.id); });
 
-class DrainsGoldenTest : public ViewGoldenTest {
- protected:
-  void SetUp() override {
-    ViewGoldenTest::SetUp();
-    tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
-  }
-  void TearDown() override {
-    tovrane::efEffect::test::SetEffectSoundPlayer({});
-    ViewGoldenTest::TearDown();
-  }
-};
+using DrainsGoldenTest = QuietViewGoldenTest;
 
 TEST_F(DrainsGoldenTest, TheBlueDrainsOfId81AfterSixTenthsOfASecond) {
   LookFrom({0.0f, 10.0f, -36.0f}, {0.0f, 6.0f, 0.0f});
