@@ -13,6 +13,8 @@
 #include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/classes/hits/point_cure.h"
+#include "effect/classes/hits/stat_up_columns.h"
 #include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
 #include "effect/factory/effect_factory.h"
@@ -260,6 +262,8 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallFadeMakers(add_maker, add_composition);
   InstallSpawnerMakers(add_maker, add_composition);
   InstallUpperHitMakers(add_maker, add_composition);
+  InstallPointCureMakers(add_maker, add_composition);
+  InstallStatUpMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
 }
 
