@@ -5,12 +5,11 @@
 
 #include "effect/channels/channels.h"
 #include "effect/classes/elements/element_effect.h"
+#include "effect/classes/hits/flare_tube.h"
 #include "effect/classes/hits/upper_hit_parts.h"
-#include "effect/models/effect_model.h"
 #include "effect/particles/particle_kinds.h"
 #include "effect/particles/spawner_parts.h"
 #include "effect/runtime/effect_ticks.h"
-#include "effect/view/effect_resources.h"
 
 namespace tovrane::efEffect {
 namespace {
@@ -21,11 +20,6 @@ using spawner::WithAlpha;
 
 
 constexpr double kTubePeriod = 0.05;
-constexpr double kTubeLife = 0.3;
-constexpr std::int32_t kTubeColumns = 12;
-constexpr float kTubeTopRadius = 1.5f;
-constexpr float kTubeBottomRadius = 1.0f;
-constexpr float kTubeTwist = 0.15707964f;  // a fortieth of a turn over the tube's life
 constexpr double kMotePeriod = 0.005;
 constexpr double kMoteLife = 0.3;
 constexpr std::int32_t kMostUpperMotes = 60;
@@ -44,23 +38,6 @@ D3DCOLOR PickUpperColour(const D3DCOLOR colour, const std::int32_t layer, std::i
   const D3DCOLOR picked = (colour & 0xFF000000u) | kUpperCyclingColours[counter];
   counter = (counter + 1) % kUpperCyclingCount;
   return picked;
-}
-
-// A tube that flares to `size` wide at its top rim and collapses to the ground, turning a little;
-// a tube whose band cannot be built stays, bare, for its life.
-void SpawnUpperTube(const D3DXVECTOR3& foot, const D3DCOLOR picked, const float size, const float height,
-               const std::int32_t layer) {
-  const float angle = HitTurn * DrawU();
-  const D3DCOLOR colour = WithAlpha(picked, static_cast<std::uint32_t>((picked >> 24) * 0.8));
-  const ModelDesc desc{foot, {0.7f * size, 4.0f * size * height, 0.7f * size}, angle, colour, colour, {0.0f, 0.0f, 3.0f, 1.0f}};
-  auto* const tube = new CEffectModel(desc, layer, kTubeLife);
-  if (!tube->model.CreateRing(kTubeColumns, 0, kTubeBottomRadius, kTubeTopRadius)) return;
-  LoadEffectTexture(&tube->texture, u"effect09");
-  tube->start.top_color = WithAlpha(colour, 0);  // the tube fades out toward its top rim
-  tube->scale_channel = {ChannelLerp3, EaseLinear, {size, 0.0f, size}, {}};
-  tube->angle_channel = {ChannelLerp1, EaseLinear, {angle + kTubeTwist}, {}};
-  tube->opacity_channel = {ChannelEnvelope, EaseLinear, {0.2f}, {0.6f}};
-  tube->cull_back_faces = 0;
 }
 
 // A streak flying out and up from a ring around the foot, turned along its flight.
@@ -102,7 +79,9 @@ void CUpper::SetPosition(const D3DXVECTOR3* new_position) { position = *new_posi
 bool CUpper::Update(const double dt) {
   const std::int32_t tubes = TicksOfPeriod(clock, dt, kTubePeriod);
   for (std::int32_t i = 0; i < tubes; ++i) {
-    SpawnUpperTube(position, PickUpperColour(colour, particle_layer, tube_colour_counter), size, height, particle_layer);
+    const D3DCOLOR picked = PickUpperColour(colour, particle_layer, tube_colour_counter);
+    const auto alpha = static_cast<std::uint32_t>((picked >> 24) * 0.8);  // truncated
+    SpawnFlareTube(position, WithAlpha(picked, alpha), size, height, particle_layer, EaseLinear);
   }
   const std::int32_t ticks = TicksOfPeriod(clock, dt, kMotePeriod);
   for (std::int32_t i = 0; i < ticks; ++i) {

@@ -131,7 +131,9 @@ TEST_P(PointCureFormTest, TheLargeFormAddsASecondCrossAndACircleAndChimesOtherwi
   tovrane::UpdateAllEffects(0.45);
   const std::vector<CBillboard*> crosses = Held("cross_01");
   ASSERT_EQ(crosses.size(), form.crosses);
-  if (form.large != 0) EXPECT_FLOAT_EQ(crosses[1]->start.angle, 0.0f);
+  if (form.large != 0) {
+    EXPECT_FLOAT_EQ(crosses[1]->start.angle, 0.0f);
+  }
   const std::vector<CBillboard*> circles = Held("circle_30");
   ASSERT_EQ(circles.size(), form.circles);
   for (const CBillboard* circle : circles) {
