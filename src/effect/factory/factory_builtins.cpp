@@ -13,6 +13,7 @@
 #include "effect/classes/elements/blast_makers.h"
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/classes/hits/laser_curse_strike.h"
 #include "effect/classes/hits/point_cure.h"
 #include "effect/classes/hits/stat_up_columns.h"
 #include "effect/classes/hits/upper_hits.h"
@@ -264,6 +265,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallUpperHitMakers(add_maker, add_composition);
   InstallPointCureMakers(add_maker, add_composition);
   InstallStatUpMakers(add_maker, add_composition);
+  InstallLaserCurseStrikeMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
 }
 
