@@ -6,7 +6,8 @@ file kind 19): the soft white dot "ball_02" of glows, snow and thunder-ball spar
 pop-up digit sheet "bt_number" (320 x 192: ten 32-pixel cells across; four rows 40 pixels high
 and a fifth 32 high, in white, green, blue, yellow and orange, outlined in dark), and the
 outlined block-letter labels "bt_miss" (MISS) and "B_lvup" (LEVEL UP), both twice as wide as
-high. A lightning texture holds four bolt strips
+high, and the stat-up columns' tube "effect09" (soft upright streaks, repeating seamlessly across
+u, a little brighter toward the ground). A lightning texture holds four bolt strips
 side by side across u, each a quarter of the width (a bolt spans u 0 to 0.25 by default): a
 bright core that wanders a little along v, fading to clear towards both u edges of its quarter.
 Along v every strip repeats seamlessly, since a bolt's v runs far past 1 and jumps at random.
@@ -118,6 +119,24 @@ def smoke(x, y):
     return (shade, shade, shade, clamp_byte(230 * alpha))
 
 
+TUBE_SIZE = 64
+# The tube's streaks: centre across u, half width, strength.
+TUBE_STREAKS = [(0.10, 0.05, 1.0), (0.34, 0.03, 0.7), (0.57, 0.06, 0.9), (0.81, 0.025, 0.6)]
+
+
+def tube(x, y):
+    """White upright streaks over a faint veil; u wraps, so the three repeats around a tube meet."""
+    u = (x + 0.5) / TUBE_SIZE
+    v = (y + 0.5) / TUBE_SIZE
+    alpha = 0.2
+    for centre, width, strength in TUBE_STREAKS:
+        d = abs(u - centre)
+        d = min(d, 1.0 - d)
+        alpha += strength * math.exp(-((d / width) ** 2))
+    alpha = min(1.0, alpha) * (0.6 + 0.4 * v)
+    return (255, 255, 255, clamp_byte(255 * alpha))
+
+
 NUMBER_ROW_COLOURS = [(255, 255, 255), (90, 235, 90), (110, 160, 255), (255, 230, 70), (255, 150, 40)]
 
 
@@ -141,6 +160,7 @@ png("data/bmp/effect/thunder_00.png", STRIP_WIDTH, STRIP_HEIGHT, strip((255, 255
 png("data/bmp/effect/thunder_04.png", STRIP_WIDTH, STRIP_HEIGHT, strip((235, 245, 255), (120, 160, 255)))
 png("data/bmp/effect/thunder_10.png", STRIP_WIDTH, STRIP_HEIGHT, strip((250, 230, 255), (170, 90, 255)))
 png("data/bmp/effect/smoke_00.png", DOT_SIZE, DOT_SIZE, smoke)
+png("data/bmp/effect/effect09.png", TUBE_SIZE, TUBE_SIZE, tube)
 png("data/bmp/effect/bt_number.png", 320, 192, digit_sheet)
 png("data/bmp/effect/bt_miss.png", 128, 64, text_picture(["MISS"], 128, 64, 5, (255, 255, 255)))
 png("data/bmp/effect/B_lvup.png", 256, 128, text_picture(["LEVEL", "UP"], 256, 128, 7, (255, 220, 80)))

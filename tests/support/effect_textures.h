@@ -22,7 +22,7 @@ inline constexpr std::string_view EffectTextureNames[] = {
     "circle_04",  "circle_11",  "circle_18",  "circle_19",  "circle_30",  "cross_00",   "cross_01",  "hit1",
     "hit2",       "spark_ball", "explo_00",   "explo_16",   "blood_00",   "bubble_00",  "wind_00",   "wind_03",
     "ice_00",     "ice_01",     "thunder_00", "thunder_04", "thunder_10", "beam_00",    "beam_02",   "effect01",
-    "effect06",   "effect09",   "s_ring0",    "ring00",     "stone_01"};
+    "effect06",   "effect09",   "s_ring0",    "ring00",     "stone_01",   "circle_17"};
 
 // The alpha (0 to 1) of the named shape at (u, v) in -1 to 1.
 inline double EffectTextureAlpha(const std::string_view name, const double u, const double v) {

@@ -19,7 +19,10 @@
 #include "effect/classes/hits/bubbles_blood.h"
 #include "effect/classes/hits/drains.h"
 #include "effect/classes/hits/knife_skill_makers.h"
+#include "effect/classes/hits/laser_curse_strike.h"
+#include "effect/classes/hits/point_cure.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/classes/hits/stat_up_columns.h"
 #include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
 #include "effect/factory/effect_factory.h"
@@ -265,6 +268,9 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallFadeMakers(add_maker, add_composition);
   InstallSpawnerMakers(add_maker, add_composition);
   InstallUpperHitMakers(add_maker, add_composition);
+  InstallPointCureMakers(add_maker, add_composition);
+  InstallStatUpMakers(add_maker, add_composition);
+  InstallLaserCurseStrikeMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
   InstallKnifeSkillMakers(add_maker, add_composition);
   InstallCutInMakers(add_maker, add_composition);

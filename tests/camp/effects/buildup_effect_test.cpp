@@ -1,5 +1,5 @@
-// The build-up effect: its sounds in the dungeon, the two rising columns and the effect holder
-// in the camp, and the holder's life.
+// The build-up effect: its sounds in the dungeon, the two rising columns (the effect library's
+// stat-up columns) and the effect holder in the camp, and the holder's life.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "data/bridge/camp_io.h"
 #include "camp/system/system.h"
 #include "core/sound/sound_recorder.h"
+#include "effect/classes/hits/stat_up_columns.h"
 #include "effect/factory/effect_makers.h"
 #include "effect/runtime/effect_table.h"
 
@@ -99,6 +100,26 @@ TEST_F(BuildupEffectTest, TheCampRaisesTwoColumnsInOneHolder) {
   std::size_t holders = 0;
   for (const auto& node : system->holder_list()) holders += std::dynamic_pointer_cast<camp::effects_t>(node) ? 1 : 0;
   EXPECT_EQ(holders, 1u);
+}
+
+TEST_F(BuildupEffectTest, TheCampsColumnsAreTheEffectLibrarysStatUpColumns) {
+  ef::test::ResetEffectMakers();  // the library's own maker in place of the recorder
+  const auto system = Start(std::make_shared<camp::camp_io_t>());
+  ASSERT_NE(system, nullptr);
+  camp::play_buildup_effect(*system);
+  std::vector<ef::CUpper*> columns;
+  for (tovrane::CEffect* effect : tovrane::EffectTable::Instance().entries) {
+    if (auto* const column = dynamic_cast<ef::CUpper*>(effect)) columns.push_back(column);
+  }
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0]->colour, 0xc8c83232u);
+  EXPECT_EQ(columns[1]->colour, 0xc8c85032u);
+  for (const ef::CUpper* column : columns) {
+    EXPECT_EQ(column->particle_layer, 5);
+    EXPECT_FLOAT_EQ(column->height, 1.0f);
+    EXPECT_GT(column->size, 0.0f);
+  }
+  tovrane::ClearAllEffects();
 }
 
 TEST_F(BuildupEffectTest, ACampWithA3DSceneRaisesTheColumnsInTheOverlaySpace) {
