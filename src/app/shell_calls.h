@@ -3,11 +3,15 @@
 // libraries and their tests run without the shell.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/kernel/types.h"
 
 namespace tovrane {
+
+// The scripts' reply buffer of the information server: a reply of 4,096 bytes comes back whole.
+inline constexpr std::size_t kScriptReplyBufferSize = 4097;
 
 struct ShellCallTable {
   // Chooses the mouse cursor shape; 4 refreshes the cursor at once.
@@ -20,7 +24,8 @@ struct ShellCallTable {
   // the switch was done.
   std::uint8_t (*set_screen_mode)(int mode) = nullptr;
   // Asks the information server for a path with an extra query (either may be null); 1 with
-  // the reply in `reply` (4,096 bytes: at most 4,095 and a terminating zero), else 0.
+  // the reply in `reply` (kScriptReplyBufferSize bytes: at most 4,096 and a terminating zero),
+  // else 0.
   int (*request_info_server)(const char* path, const char* query, char* reply) = nullptr;
   // Asks the update server whether a newer release exists.
   bool (*check_update)() = nullptr;

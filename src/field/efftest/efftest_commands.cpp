@@ -33,12 +33,13 @@ bool efftest_cmd_create(const char* field, const char* character) {
   CurrentEffTest() = proc;
   // The new scene waits below the script until it begins.
   tovrane::BringProcessToTop(tovrane::FindProcess("Script"));
-  if (!proc->main) {
-    proc->Release();
-    CurrentEffTest() = nullptr;
+  const bool loaded = proc->main && proc->main->Setup(field_name.c_str(), character_name.c_str());
+  if (!proc->main || !proc->main->field()) {
+    // A scene without its field is of no use.
+    efftest_cmd_release();
     return false;
   }
-  return proc->main->Setup(field_name.c_str(), character_name.c_str());
+  return loaded;
 }
 
 bool efftest_cmd_begin() {

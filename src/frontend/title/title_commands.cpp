@@ -121,7 +121,10 @@ bool title_cmd_load_balloons(const char* file) {
   return Logged(load_title_balloons(DataFilePath(file)), "Title: LoadBalloon error.");
 }
 bool title_cmd_load_pages(const char* file) {
-  return Logged(load_title_pages(DataFilePath(file)), "Title: LoadPage error.");
+  if (load_title_pages(DataFilePath(file))) return true;
+  // Without its page counts the title shows none of its items.
+  title_flags().names.assign({});
+  return Logged(false, "Title: LoadPage error.");
 }
 bool title_cmd_load_flags(const double number) { return load_title_flags(truncate_to_int32(number)); }
 

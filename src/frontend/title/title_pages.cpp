@@ -3,14 +3,20 @@
 
 #include "frontend/title/title_bytes.h"
 #include "frontend/title/title_files.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::frontend {
 namespace {
 
-// The entry of the current mode, the list grown with 0 to hold it; null while the mode is < 0.
+// The entry of the current mode, the list grown with 0 to hold it; null while the mode is < 0
+// or past the last mode a list may hold.
 std::int32_t* ModeEntry(std::vector<std::int32_t>& list) {
   const std::int32_t mode = title_pages().mode;
   if (mode < 0) return nullptr;
+  if (mode > kTitleModeLimit) {
+    LogPrintfA("Title: mode %d is past the last mode %d.", mode, static_cast<int>(kTitleModeLimit));
+    return nullptr;
+  }
   if (list.size() <= static_cast<std::size_t>(mode)) list.resize(static_cast<std::size_t>(mode) + 1, 0);
   return &list[static_cast<std::size_t>(mode)];
 }

@@ -15,6 +15,10 @@ struct TitlePageState {
   std::vector<std::int32_t> page;      // by mode
 };
 
+// The highest mode that keeps a page count and a page: a script's larger mode (up to 2^31 - 1)
+// would otherwise grow the lists to gigabytes. Such a mode pages as a mode without a count.
+inline constexpr std::int32_t kTitleModeLimit = 65535;
+
 // The one state of the program (tests put it back by assigning a fresh one).
 TitlePageState& title_pages();
 
@@ -23,7 +27,7 @@ TitlePageState& title_pages();
 bool load_title_pages(const std::u16string& path);
 
 // The count and the page of the current mode, each list grown with 0 as needed; nothing while
-// the mode is below 0.
+// the mode is below 0, nor (with a log line) while it is above kTitleModeLimit.
 void set_title_page_max(std::int32_t value);
 void set_title_page(std::int32_t value);
 // The current mode's page; -1 while the mode is below 0 or has no page.

@@ -23,6 +23,7 @@ int tolua_reading_open(lua_State* state);
 int tolua_choice_open(lua_State* state);
 int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
+int tolua_edition_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
 int tolua_flow_open(lua_State* state);
@@ -87,6 +88,7 @@ int tolua_script_open(lua_State* state) {
   tolua_choice_open(state);
   tolua_program_open(state);
   tolua_web_open(state);
+  tolua_edition_open(state);
   tolua_variable_open(state);
   tolua_global_variable_open(state);
   tolua_window_open(state);

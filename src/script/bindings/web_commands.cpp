@@ -14,7 +14,7 @@ constexpr std::size_t kBufferSize = 4096;
 }  // namespace
 
 const char* web_cmd_RequestGameServer(const char* const path, const char* const query) {
-  static char reply[kBufferSize];
+  static char reply[tovrane::kScriptReplyBufferSize];
   reply[0] = 0;
   // A failed request may have left bytes in the buffer without their terminator.
   if (!tovrane::RequestInfoServerReply(path, query, reply)) reply[0] = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings/settings_values.h"
+#include "app/shell_calls.h"
 #include "shell/settings/account_store.h"
 #include "shell/web/server_roots.h"
 #include "tlib/net/http_client.h"
@@ -17,9 +18,9 @@ constexpr char kUploadPath[] = "../ss_upload.php";
 bool MayAsk() { return Settings().ConnectNetwork != 0 && !AccountBytes().empty(); }
 
 // Reads the reply of the client's request into the reply buffer and terminates it.
-int ReadReply(HttpClient& client, char* const reply) {
+int ReadReply(HttpClient& client, char* const reply, const std::size_t reply_size = kInfoReplyBufferSize) {
   DWORD count = 0;
-  if (!client.ReadResponse(reply, kInfoReplyBufferSize - 1, &count, false)) return 0;
+  if (!client.ReadResponse(reply, static_cast<DWORD>(reply_size - 1), &count, false)) return 0;
   reply[count] = 0;
   return 1;
 }
@@ -65,14 +66,15 @@ void RequestCancel::attach(HINTERNET root) {
 }
 
 int RequestInfoServerAt(const std::string& root, const char* const path, const char* const extra_query,
-                        char* const reply, const QueryEncoding& encoding, RequestCancel* const cancel) {
+                        char* const reply, const QueryEncoding& encoding, RequestCancel* const cancel,
+                        const std::size_t reply_size) {
   if (!MayAsk() || !UsableServerRoot(root)) return 0;
   const std::optional<std::string> url = InfoServerUrl(root, path, extra_query, encoding);
   if (!url) return 0;
   HttpClient client;
   if (!client.root()) return 0;
   if (cancel) cancel->attach(client.root());
-  const int result = client.OpenUrl(url->c_str()) ? ReadReply(client, reply) : 0;
+  const int result = client.OpenUrl(url->c_str()) ? ReadReply(client, reply, reply_size) : 0;
   if (!cancel) return result;
   cancel->attach(nullptr);
   return cancel->cancelled() ? 0 : result;
@@ -88,9 +90,9 @@ int PostToInfoServerAt(const std::string& root, const HttpForm& form, char* cons
 }
 
 int RequestInfoServer(const char* const path, const char* const extra_query, char* const reply,
-                      const QueryEncoding& encoding, RequestCancel* const cancel) {
+                      const QueryEncoding& encoding, RequestCancel* const cancel, const std::size_t reply_size) {
   if (!MayAsk()) return 0;
-  return RequestInfoServerAt(InfoServerRoot(), path, extra_query, reply, encoding, cancel);
+  return RequestInfoServerAt(InfoServerRoot(), path, extra_query, reply, encoding, cancel, reply_size);
 }
 
 int PostToInfoServer(const HttpForm& form, char* const reply, const QueryEncoding& encoding) {
@@ -99,7 +101,7 @@ int PostToInfoServer(const HttpForm& form, char* const reply, const QueryEncodin
 }
 
 int RequestInfoServerForScript(const char* const path, const char* const extra_query, char* const reply) {
-  return RequestInfoServer(path, extra_query, reply, QueryEncoding());
+  return RequestInfoServer(path, extra_query, reply, QueryEncoding(), nullptr, kScriptReplyBufferSize);
 }
 
 }  // namespace tovrane::shell

@@ -39,20 +39,22 @@ class RequestCancel {
 std::optional<std::string> InfoServerUrl(const std::string& root, const char* path, const char* extra_query,
                                          const QueryEncoding& encoding);
 
-// 1 with the reply in `reply` (zero-terminated, cut at 4,095 bytes); 0 otherwise, the reply
-// buffer then holding no terminated reply (untouched when nothing was asked). Any thread.
+// 1 with the reply in `reply` (zero-terminated, cut to reply_size - 1 bytes); 0 otherwise, the
+// reply buffer then holding no terminated reply (untouched when nothing was asked). Any thread.
 // A cancel, when given, can end the request from another thread (it then fails).
 int RequestInfoServer(const char* path, const char* extra_query, char* reply, const QueryEncoding& encoding,
-                      RequestCancel* cancel = nullptr);
+                      RequestCancel* cancel = nullptr, std::size_t reply_size = kInfoReplyBufferSize);
 // The form posted to root + "zerin_1/../ss_upload.php" with the query; 1 with the reply read.
 int PostToInfoServer(const HttpForm& form, char* reply, const QueryEncoding& encoding);
 
 // The same against a root given by the caller (the tools' way; the game reads its setting).
 int RequestInfoServerAt(const std::string& root, const char* path, const char* extra_query, char* reply,
-                        const QueryEncoding& encoding, RequestCancel* cancel = nullptr);
+                        const QueryEncoding& encoding, RequestCancel* cancel = nullptr,
+                        std::size_t reply_size = kInfoReplyBufferSize);
 int PostToInfoServerAt(const std::string& root, const HttpForm& form, char* reply, const QueryEncoding& encoding);
 
-// The scripts' request (`_RequestGameServer`): no encoding asked.
+// The scripts' request (`_RequestGameServer`): no encoding asked; `reply` holds
+// kScriptReplyBufferSize bytes (app/shell_calls.h).
 int RequestInfoServerForScript(const char* path, const char* extra_query, char* reply);
 
 }  // namespace tovrane::shell

@@ -117,6 +117,30 @@ TEST_F(SceneCommandsTest, CameraJumpsThenTurnsFromTheLastTarget) {
   EXPECT_FLOAT_EQ(pan.FieldOfView(), std::numbers::pi_v<float> / 3.0f);
 }
 
+TEST_F(SceneCommandsTest, TheManagerTurnsTheCameraBetweenTheTwoAngleSetsOverTheTime) {
+  ASSERT_TRUE(Run("_SceneSetInfo(7, 1, 1, 1, '*') _SceneSetCamera(0, 0, 0, 0) _SceneSetCamera(2, 90, 0, 0)"));
+  ASSERT_TRUE(Run("_SceneExec(false)"));
+  ASSERT_NE(CSceneMgr::Instance(), nullptr);
+  const auto look_at = [](const ScenePan& pan) {
+    D3DXVECTOR3 look, up;
+    pan.Orientation(&look, &up);
+    return look;
+  };
+  ScenePan halfway;
+  halfway.Set(0.0, 45.0f, 0.0f, 0.0f);
+  CSceneMgr::Instance()->Update(1.0);
+  D3DXVECTOR3 look = look_at(ScenePan::Instance());
+  EXPECT_NEAR(look.x, look_at(halfway).x, 1e-5f);
+  EXPECT_NEAR(look.z, look_at(halfway).z, 1e-5f);
+  CSceneMgr::Instance()->Update(5.0);
+  ScenePan end;
+  end.Set(0.0, 90.0f, 0.0f, 0.0f);
+  look = look_at(ScenePan::Instance());
+  EXPECT_NEAR(look.x, look_at(end).x, 1e-5f);
+  EXPECT_NEAR(look.z, look_at(end).z, 1e-5f);
+  ASSERT_TRUE(Run("_SceneRelease()"));
+}
+
 TEST_F(SceneCommandsTest, WrongArgumentsAreScriptErrorsThatChangeNothing) {
   for (const char* call : {"_SceneSetInfo('x', 1, 1, 1, '*')", "_SceneSetInfo(1, 1, 1, 1)",
                            "_SceneSetInfo(1, 1, 1, 1, '*', 2)", "_SceneExec()", "_SceneExec(1)",

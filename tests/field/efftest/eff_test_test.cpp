@@ -22,9 +22,12 @@
 #include "field/objects/shipped_objects_fixture.h"
 #include "platform/input/keyboard.h"
 #include "platform/windows/cursor.h"
+#include "script/bindings/script_module.h"
+#include "script/engine/script_engine.h"
 #include "script/scene/objects/object_list.h"
 #include "script/state/mouse_mode.h"
 #include "script/variables/script_variables.h"
+#include "support/lua_chunk.h"
 
 namespace eff_test_test {
 
@@ -327,6 +330,92 @@ INSTANTIATE_TEST_SUITE_P(Characters, EffTestPictureTest,
                          ::testing::Values(std::pair{"walker", "efftest_walker.png"},
                                            std::pair{"lancer", "efftest_lancer.png"}),
                          [](const auto& info) { return std::string(info.param.first); });
+
+// The same scene as the scripts drive it, through the story engine's functions.
+class EffTestScriptTest : public EffTestSceneTest {
+ protected:
+  void SetUp() override {
+    EffTestSceneTest::SetUp();
+    dunsoke::install_effect_test_scene();
+    script::InitScriptEngine();
+  }
+  void TearDown() override {
+    script::ShutdownScriptEngine();
+    script::test::ResetInitOnceFlag();
+    script::test::ClearBindingFamilies();
+    EffTestSceneTest::TearDown();
+  }
+  static std::string Evaluate(const std::string& expression) {
+    return test_support::EvaluateChunk(script::GetScriptState(), expression);
+  }
+  static bool Run(const std::string& source) { return test_support::RunChunk(script::GetScriptState(), source, nullptr); }
+  static D3DXMATRIX ObjectWorld(const std::size_t index) {
+    return CurrentEffTest()->main->field()->maps()[index]->model()->WorldMatrix();
+  }
+};
+
+TEST_F(EffTestScriptTest, BeforeACreateTheCallsDoNothing) {
+  EXPECT_EQ(Evaluate("EFFTEST_Begin()"), "false");
+  EXPECT_TRUE(Run("EFFTEST_Capture() EFFTEST_SetEnable(true)"));
+  EXPECT_EQ(Evaluate("_EFFTEST_AddObject('lancer', 1, 2, 3, 1, 1, 1, 0, 0, 0)"), "false");
+  EXPECT_EQ(CurrentEffTest(), nullptr);
+  EXPECT_EQ(script::find_layer(u"EffTest"), nullptr) << "nothing was captured";
+}
+
+TEST_F(EffTestScriptTest, ASecondCreateReplacesTheFirstScene) {
+  WithScript();
+  ASSERT_EQ(Evaluate("EFFTEST_Create('testfield', 'walker')"), "true");
+  CProcess* const first = CurrentEffTest();
+  EXPECT_EQ(TopProcessName(), "Script") << "the scene waits below the script until it begins";
+  ASSERT_EQ(Evaluate("EFFTEST_Begin()"), "true");
+  EXPECT_EQ(TopProcessName(), "EffTest");
+  ASSERT_EQ(Evaluate("EFFTEST_Create('testfield', 'lancer')"), "true");
+  EXPECT_NE(CurrentEffTest(), first);
+  int scenes = 0;
+  for (CProcess* const p : ProcessStack()) scenes += p && p->name == "EffTest";
+  EXPECT_EQ(scenes, 1) << "the first scene went";
+  EXPECT_EQ(Evaluate("EFFTEST_Create('no-such-field', 'walker')"), "false");
+  EXPECT_EQ(CurrentEffTest(), nullptr) << "a scene without its field is dropped";
+  EXPECT_EQ(FindProcess("EffTest"), nullptr);
+}
+
+TEST_F(EffTestScriptTest, AnObjectStandsAtItsPositionTurnedByPitchYawAndRoll) {
+  ASSERT_EQ(Evaluate("EFFTEST_Create('testfield', 'walker')"), "true");
+  ASSERT_EQ(Evaluate("_EFFTEST_AddObject('lancer', 3, 4, 5, 1, 1, 1, 0, 0, 0)"), "true");
+  D3DXMATRIX world = ObjectWorld(1);
+  EXPECT_FLOAT_EQ(world._41, 3.0f);
+  EXPECT_FLOAT_EQ(world._42, 4.0f);
+  EXPECT_FLOAT_EQ(world._43, 5.0f);
+  EXPECT_FLOAT_EQ(world._11, 1.0f);
+  EXPECT_FLOAT_EQ(world._22, 1.0f);
+  EXPECT_FLOAT_EQ(world._33, 1.0f);
+  // The first angle turns about x (pitch), the second about y (yaw), the third about z (roll).
+  ASSERT_EQ(Evaluate("_EFFTEST_AddObject('lancer', 0, 0, 0, 1, 1, 1, math.pi / 2, 0, 0)"), "true");
+  world = ObjectWorld(2);
+  EXPECT_NEAR(world._23, 1.0f, 1e-6f);
+  EXPECT_NEAR(world._11, 1.0f, 1e-6f);
+  ASSERT_EQ(Evaluate("_EFFTEST_AddObject('lancer', 0, 0, 0, 1, 1, 1, 0, math.pi / 2, 0)"), "true");
+  world = ObjectWorld(3);
+  EXPECT_NEAR(world._31, 1.0f, 1e-6f);
+  EXPECT_NEAR(world._22, 1.0f, 1e-6f);
+  ASSERT_EQ(Evaluate("_EFFTEST_AddObject('lancer', 0, 0, 0, 2, 2, 2, 0, 0, math.pi / 2)"), "true");
+  world = ObjectWorld(4);
+  EXPECT_NEAR(world._12, 2.0f, 1e-6f);
+  EXPECT_NEAR(world._33, 2.0f, 1e-6f);
+}
+
+TEST_F(EffTestScriptTest, HostileNumbersAndNamesAreNoHarm) {
+  EXPECT_EQ(Evaluate("EFFTEST_Create(string.rep('f', 100000), string.rep('c', 100000))"), "false");
+  ASSERT_EQ(Evaluate("EFFTEST_Create('testfield', 'walker')"), "true");
+  EXPECT_EQ(Evaluate("_EFFTEST_AddObject(string.rep('m', 100000), 0, 0, 0, 1, 1, 1, 0, 0, 0)"), "false");
+  EXPECT_EQ(Evaluate("type(_EFFTEST_AddObject('lancer', 0/0, 1e300, -1e300, 0/0, 1e300, 0, 0/0, 1e300, -1e300))"),
+            "boolean");
+  ASSERT_TRUE(Run("EFFTEST_Capture() EFFTEST_SetEnable(nil)"));
+  EXPECT_EQ(CurrentEffTest()->alive, 0);
+  ASSERT_TRUE(Run("EFFTEST_Release()"));
+  EXPECT_EQ(CurrentEffTest(), nullptr);
+  script::clear_objects(nullptr);
+}
 
 }  // namespace
 

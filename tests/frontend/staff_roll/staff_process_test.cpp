@@ -179,5 +179,28 @@ TEST_F(StaffScriptTest, TheScriptsStartARollByName) {
   EXPECT_NE(Call("'roll', true, 1").find("argument #3 is 'number'; '[no object]' expected"), std::string::npos);
 }
 
+TEST_F(StaffScriptTest, TheFirstScriptedRollIsWatchedWholeAndAFailedFileKeepsItsProcess) {
+  WriteLoose("script/_global.scb", "function reload() end function init() end\n");
+  tovrane::frontend::install_staff_roll();
+  tovrane::script::InitScriptEngine();
+  EXPECT_EQ(Call("'roll', false"), "true");
+  std::uint32_t stored = 0;
+  ASSERT_TRUE(StaffSkipStored(&stored));
+  EXPECT_EQ(stored, 1u);
+  EXPECT_FALSE(staff_roll_state().skip_allowed) << "skipping stays off for the first viewing";
+  EXPECT_EQ(Call("'roll', false"), "true");
+  EXPECT_TRUE(staff_roll_state().skip_allowed) << "the second viewing may be skipped";
+
+  SetStaffSkip(0);
+  EXPECT_EQ(Call("'missing', true"), "false");
+  EXPECT_NE(LogText().find("staffroll begin error(new CStaffRoll)"), std::string::npos);
+  EXPECT_NE(staff_roll_state().process, nullptr) << "the process stays after a failed load";
+  EXPECT_TRUE(staff_roll_state().rolls.empty());
+  EXPECT_FALSE(staff_roll_state().skip_allowed) << "0 counts as never viewed";
+  ASSERT_TRUE(StaffSkipStored(&stored));
+  EXPECT_EQ(stored, 1u);
+  EXPECT_EQ(Call("string.rep('r', 100000), nil"), "false");
+}
+
 }  // namespace
 }  // namespace staff_roll_test

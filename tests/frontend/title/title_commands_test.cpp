@@ -15,20 +15,7 @@ namespace {
 
 using title_writer::LayoutRecord;
 
-class TitleCommandsTest : public title_test::TitleTest {
- protected:
-  void SetUp() override {
-    TitleTest::SetUp();
-    WriteData("names", title_writer::WriteNameData({"alpha", "beta+gamma", "*a+*b"}));
-    WriteData("code", title_writer::WriteScrambleCode(0x2545F491u));
-    StartTitleEngine();
-  }
-  // The names and the code loaded, then the flags of file 990.
-  void LoadFlags() {
-    ASSERT_EQ(Evaluate("LoadTitleScranbleData('code') and LoadTitleNameData('names') and LoadTitleFlagData(990)"),
-              "true");
-  }
-};
+using TitleCommandsTest = title_test::TitleScriptTest;
 
 TEST_F(TitleCommandsTest, AScriptBuildsATitle) {
   LayoutRecord grid;

@@ -97,4 +97,21 @@ class TitleTest : public script_test::ScriptTest {
   static bool FlagFileExists() { return std::filesystem::exists(platform::HostPath(FlagFilePath())); }
 };
 
+// The title's functions as the scripts call them: three name entries (the last of placeholders
+// only) and a scramble code written as data files, and the engine started with the title.
+class TitleScriptTest : public TitleTest {
+ protected:
+  void SetUp() override {
+    TitleTest::SetUp();
+    WriteData("names", title_writer::WriteNameData({"alpha", "beta+gamma", "*a+*b"}));
+    WriteData("code", title_writer::WriteScrambleCode(0x2545F491u));
+    StartTitleEngine();
+  }
+  // The names and the code loaded, then the flags of file 990.
+  void LoadFlags() {
+    ASSERT_EQ(Evaluate("LoadTitleScranbleData('code') and LoadTitleNameData('names') and LoadTitleFlagData(990)"),
+              "true");
+  }
+};
+
 }  // namespace title_test

@@ -57,6 +57,13 @@ TEST_F(WebCommandsTest, TheEncodersAnswerWithinTheirBuffers) {
   EXPECT_EQ(Evaluate("_EncodeBase64(nil, nil)"), "");
   EXPECT_EQ(Evaluate("#_EncodeBase64(string.rep('z', 1000000), false)"), "4095");
   EXPECT_EQ(Evaluate("_UrlEncode('a b&c')"), "a%20b%26c");
+  EXPECT_EQ(Evaluate("_UrlEncode('a b&')"), "a%20b%26");
+  EXPECT_EQ(Evaluate("_UrlEncode(';/?:@=+,$#%<>\\\"!~')"), "%3B%2F%3F%3A%40%3D%2B%2C%24%23%25%3C%3E%22!~");
+  EXPECT_EQ(Evaluate("_UrlEncode('\\127\\128\\t')"), "\x7F%80%09");
+  // CR LF after the 76th character; escapes count as three, "=" only the Base64 characters.
+  EXPECT_EQ(Evaluate("_EncodeBase64(string.rep('a', 57), false) == string.rep('YWFh', 19) .. '\\r\\n'"), "true");
+  EXPECT_EQ(Evaluate("_EncodeBase64(string.rep('\\251', 3), true)"), "%2b%2fv7");
+  EXPECT_EQ(Evaluate("_EncodeBase64('\\248', true)"), "%2bA==");
   EXPECT_EQ(Evaluate("#_UrlEncode(string.rep(' ', 1000000))"), "4092");  // whole escapes only
   EXPECT_EQ(Evaluate("#_UrlEncode(string.rep('y', 1000000))"), "4094");
 }

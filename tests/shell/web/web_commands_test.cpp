@@ -70,11 +70,20 @@ TEST_F(WebCommandsInAScriptStep, APathOrQueryTooLongForTheUrlIsNotSent) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(WebCommandsInAScriptStep, AReplyOf4096BytesComesBackWholeAndALongerOneIsCut) {
+  server_.SetReply("/zerin_1/exact.txt", test_support::TextReply(std::string(4096, 'e')));
+  server_.SetReply("/zerin_1/long.txt", test_support::TextReply(std::string(5000, 'l')));
+  EXPECT_EQ(Evaluate("_RequestGameServer('exact.txt', '') == string.rep('e', 4096)"), "true");
+  EXPECT_EQ(Evaluate("_RequestGameServer('long.txt', '') == string.rep('l', 4096)"), "true");
+  EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
 TEST_F(WebCommandsInAScriptStep, WithoutTheNetworkPermissionTheRequestAnswersEmptyAndAsksNobody) {
   tovrane::Settings().ConnectNetwork = 0;
   RunStep();
   EXPECT_EQ(Evaluate("reply"), "");
   EXPECT_EQ(Evaluate("base"), "YWI=");
+  EXPECT_EQ(Evaluate("IsLogin()"), "false");
   EXPECT_TRUE(server_.Requests().empty());
 }
 
