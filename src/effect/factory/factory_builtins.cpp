@@ -11,6 +11,7 @@
 #include <set>
 
 #include "effect/classes/elements/blast_makers.h"
+#include "effect/classes/elements/circle_makers.h"
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
 #include "effect/classes/hits/upper_hits.h"
@@ -261,6 +262,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallSpawnerMakers(add_maker, add_composition);
   InstallUpperHitMakers(add_maker, add_composition);
   InstallBlastMakers(add_maker, add_composition);
+  InstallCircleMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

@@ -4,19 +4,13 @@
 // their lives, and the sounds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/lights/effect_light.h"
-#include "effect/runtime/effect_table.h"
-#include "effect/view/effect_view.h"
 #include "effectview/probe.h"
 #include "support/golden_text.h"
 #include "tools/effectview/probe_fixture.h"
+#include "tools/effectview/probe_log_run.h"
 
 namespace blast_probe_logs_test {
 
@@ -28,29 +22,6 @@ struct LogCase {
 class BlastProbeLogTest : public EffectProbeTest, public ::testing::WithParamInterface<LogCase> {
  protected:
   static constexpr int kMostFrames = 90;
-  static constexpr double kStep = 1.0 / 60.0;
-
-  // Whether the table holds anything but the particle managers.
-  static bool OnlyParticlesLeft() {
-    for (const tovrane::CEffect* effect : tovrane::EffectTable::Instance().entries) {
-      if (effect != nullptr && effectview::EffectTypeName(*effect) != "CVertexMgr") return false;
-    }
-    return true;
-  }
-
-  // The lives of the particles added in the frame, by texture and layer, in the order added.
-  static std::string Lives(const effectview::ProbeFrame& frame) {
-    std::map<std::pair<std::string, std::int32_t>, std::string> lives;
-    for (const effectview::ProbeParticle& particle : frame.particles) {
-      if (!particle.accepted) continue;
-      char life[16];
-      std::snprintf(life, sizeof life, " %.3f", particle.life);
-      lives[{particle.texture.empty() ? "-" : particle.texture, particle.layer}] += life;
-    }
-    std::string out;
-    for (const auto& [key, text] : lives) out += "  lives " + key.first + " layer " + std::to_string(key.second) + ":" + text + "\n";
-    return out;
-  }
 };
 
 TEST_P(BlastProbeLogTest, MatchesItsReferenceLog) {
@@ -61,16 +32,8 @@ TEST_P(BlastProbeLogTest, MatchesItsReferenceLog) {
   request.position = {0.0f, 1.0f, 0.0f};
   request.scale = c.scale;
   EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
-  std::string log = effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects()) + Lives(recorder.LastFrame());
-  for (int frame = 1; frame <= kMostFrames && !OnlyParticlesLeft(); ++frame) {
-    recorder.BeginFrame(frame, frame * kStep);
-    tovrane::EffectView::Update();
-    tovrane::ApplyLights();
-    tovrane::UpdateAllEffects(kStep);
-    const effectview::ProbeFrame& made = recorder.LastFrame();
-    log += effectview::FormatFrame(made, effectview::LiveEffects()) + Lives(made);
-  }
-  EXPECT_TRUE(OnlyParticlesLeft()) << c.id;
+  const std::string log = probe_log_run::RunAndLog(recorder, kMostFrames);
+  EXPECT_TRUE(probe_log_run::OnlyParticlesLeft()) << c.id;
   EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
   EXPECT_TRUE(test_support::MatchesGoldenText(log, "golden/effects/elements/blast_" + std::to_string(c.id) + ".txt"));
 }
