@@ -6,9 +6,6 @@
 
 #include <string>
 
-#include "effect/factory/effect_factory.h"
-#include "effectview/probe.h"
-#include "support/golden_text.h"
 #include "tools/effectview/probe_fixture.h"
 #include "tools/effectview/probe_log_run.h"
 
@@ -19,23 +16,15 @@ struct LogCase {
   float scale;
 };
 
-class BlastProbeLogTest : public EffectProbeTest, public ::testing::WithParamInterface<LogCase> {
- protected:
-  static constexpr int kMostFrames = 90;
-};
+class BlastProbeLogTest : public EffectProbeTest, public ::testing::WithParamInterface<LogCase> {};
 
 TEST_P(BlastProbeLogTest, MatchesItsReferenceLog) {
   const LogCase& c = GetParam();
-  effectview::EffectProbeRecorder recorder;
   tovrane::EffectRequest request;
   request.id = c.id;
   request.position = {0.0f, 1.0f, 0.0f};
   request.scale = c.scale;
-  EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
-  const std::string log = probe_log_run::RunAndLog(recorder, kMostFrames);
-  EXPECT_TRUE(probe_log_run::OnlyParticlesLeft()) << c.id;
-  EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
-  EXPECT_TRUE(test_support::MatchesGoldenText(log, "golden/effects/elements/blast_" + std::to_string(c.id) + ".txt"));
+  probe_log_run::ExpectReferenceLog(request, "golden/effects/elements/blast_" + std::to_string(c.id) + ".txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, BlastProbeLogTest,

@@ -3,15 +3,14 @@
 // rising from the unit 0.9 s in, and the streaks and first bands of the orange circle 0.2 s in.
 #include <gtest/gtest.h>
 
-#include <numbers>
 #include <string>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/golden_fixture.h"
 #include "effect/sound/effect_sound.h"
 #include "effect/view/effect_view.h"
 #include "effectview/view_frame.h"
-#include "support/effect_textures.h"
+#include "support/golden_picture.h"
+#include "tools/effectview/view_golden_fixture.h"
 
 namespace circle_golden_test {
 
@@ -22,20 +21,16 @@ struct PictureCase {
   int frames;  // of 1/60 s
 };
 
-class CircleGoldenTest : public EffectGoldenTest, public ::testing::WithParamInterface<PictureCase> {
+class CircleGoldenTest : public ViewGoldenTest, public ::testing::WithParamInterface<PictureCase> {
  protected:
   void SetUp() override {
-    EffectGoldenTest::SetUp();
-    test_support::WriteEffectTextures(program());
-    const D3DXVECTOR3 eye(0.0f, 9.0f, -16.0f), at(0.0f, 2.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    tovrane::D3D_SetCamera(&eye, &at, &up);
-    tovrane::D3D_SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f / 9.0f, 1.0f, 200.0f);
-    tovrane::EffectView::Update();
+    ViewGoldenTest::SetUp();
+    LookFrom({0.0f, 9.0f, -16.0f}, {0.0f, 2.0f, 0.0f});
     tovrane::efEffect::test::SetEffectSoundPlayer([](const WCHAR*, LONG, DWORD, float) { return HRESULT{0}; });
   }
   void TearDown() override {
     tovrane::efEffect::test::SetEffectSoundPlayer({});
-    EffectGoldenTest::TearDown();
+    ViewGoldenTest::TearDown();
   }
 };
 

@@ -6,9 +6,6 @@
 
 #include <string>
 
-#include "effect/factory/effect_factory.h"
-#include "effectview/probe.h"
-#include "support/golden_text.h"
 #include "tools/effectview/probe_fixture.h"
 #include "tools/effectview/probe_log_run.h"
 
@@ -23,14 +20,10 @@ struct LogCase {
   int variant = 0;
 };
 
-class CircleProbeLogTest : public EffectProbeTest, public ::testing::WithParamInterface<LogCase> {
- protected:
-  static constexpr int kMostFrames = 90;
-};
+class CircleProbeLogTest : public EffectProbeTest, public ::testing::WithParamInterface<LogCase> {};
 
 TEST_P(CircleProbeLogTest, MatchesItsReferenceLog) {
   const LogCase& c = GetParam();
-  effectview::EffectProbeRecorder recorder;
   tovrane::EffectRequest request;
   request.id = c.id;
   request.position = {0.0f, 1.0f, 0.0f};
@@ -38,11 +31,7 @@ TEST_P(CircleProbeLogTest, MatchesItsReferenceLog) {
   request.SetValue(c.value);
   request.extra = c.extra;
   request.variant = c.variant;
-  EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
-  const std::string log = probe_log_run::RunAndLog(recorder, kMostFrames);
-  EXPECT_TRUE(probe_log_run::OnlyParticlesLeft()) << c.id;
-  EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
-  EXPECT_TRUE(test_support::MatchesGoldenText(log, "golden/effects/elements/circle_" + std::string(c.name) + ".txt"));
+  probe_log_run::ExpectReferenceLog(request, "golden/effects/elements/circle_" + std::string(c.name) + ".txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(

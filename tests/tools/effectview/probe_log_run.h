@@ -4,15 +4,19 @@
 // texture and layer with their lives, and the sounds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "effect/factory/effect_factory.h"
 #include "effect/lights/effect_light.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/view/effect_view.h"
 #include "effectview/probe.h"
+#include "support/golden_text.h"
 
 namespace probe_log_run {
 
@@ -51,6 +55,18 @@ inline std::string RunAndLog(effectview::EffectProbeRecorder& recorder, const in
     log += effectview::FormatFrame(made, effectview::LiveEffects()) + Lives(made);
   }
   return log;
+}
+
+// Makes the request (which hands nothing back), runs it to the end and compares its log with the
+// reference log under tests/data.
+inline void ExpectReferenceLog(const tovrane::EffectRequest& request, const std::string& reference) {
+  constexpr int kMostFrames = 90;
+  effectview::EffectProbeRecorder recorder;
+  EXPECT_EQ(tovrane::CreateEffectById(request), nullptr);
+  const std::string log = RunAndLog(recorder, kMostFrames);
+  EXPECT_TRUE(OnlyParticlesLeft()) << request.id;
+  EXPECT_EQ(recorder.Log().RefusedParticles(), 0);
+  EXPECT_TRUE(test_support::MatchesGoldenText(log, reference));
 }
 
 }  // namespace probe_log_run
