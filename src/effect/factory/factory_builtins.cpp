@@ -11,6 +11,7 @@
 #include <set>
 
 #include "effect/classes/elements/blast_makers.h"
+#include "effect/classes/elements/circle_makers.h"
 #include "effect/classes/elements/cut_in.h"
 #include "effect/classes/elements/fire_makers.h"
 #include "effect/classes/elements/hit_recipe_makers.h"
@@ -279,6 +280,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallHitRecipeMakers(add_maker, add_composition);
   InstallWindMakers(add_maker, add_composition);
   InstallFireMakers(add_maker, add_composition);
+  InstallCircleMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

@@ -72,10 +72,10 @@ class aura_t : public base_aura_t {
 void enrol_aura(const std::weak_ptr<aura_i>& aura);
 
 // Calls the particle routine of that name, as the effect factory would for `effect_id`: the
-// request carries the point as its position, `first` as its scale, `second` as its value and the
-// variant. A name without maker makes nothing.
+// request carries the point as its position, `first` as its scale, `second` as its value, the
+// variant and the extra value. A name without maker makes nothing.
 void spawn_aura_particles(std::string_view routine, std::int32_t effect_id, const D3DXVECTOR3& point, float first,
-                          float second, std::int32_t variant = 0);
+                          float second, std::int32_t variant = 0, float extra = 0.0f);
 
 // An aura that starts a particle routine at its figure every interval.
 class pulse_aura_t : public aura_t, public aura_i, public advancer::node_t {

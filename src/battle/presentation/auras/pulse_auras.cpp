@@ -77,7 +77,7 @@ std::int32_t base_aura_t::sample(aura_sample_t& out) const {
 }
 
 void spawn_aura_particles(const std::string_view routine, const std::int32_t effect_id, const D3DXVECTOR3& point,
-                          const float first, const float second, const std::int32_t variant) {
+                          const float first, const float second, const std::int32_t variant, const float extra) {
   const efEffect::EffectMaker maker = efEffect::FindEffectMaker(routine);
   if (maker == nullptr) return;
   EffectRequest request;
@@ -86,6 +86,7 @@ void spawn_aura_particles(const std::string_view routine, const std::int32_t eff
   request.scale = first;
   request.SetValue(second);
   request.variant = variant;
+  request.extra = extra;
   efEffect::FactoryArgs args;
   if (const efEffect::EffectIdRow* const row = efEffect::EffectIdRowOf(effect_id)) {
     args = efEffect::ArgsForRow(*row, request, point);
@@ -188,8 +189,9 @@ pulse2_aura_t<0, 0>::pulse2_aura_t(const std::weak_ptr<pulse_aura_t>& self, cons
     : pulse_aura_t(self, actor, core, params, record_id, 0.3), variant(variant) {}
 
 void pulse2_aura_t<0, 0>::emit_particles(const D3DXVECTOR3& point, const aura_params_t with, const float scale) {
+  // Row 574 reads the colour index from the extra value.
   spawn_aura_particles("efEffect::MakeParticles_574", 574, point, scale * with.first, with.second * glow_y_factor,
-                       variant);
+                       variant, static_cast<float>(variant));
 }
 
 }  // namespace tovrane::Interface

@@ -1,6 +1,6 @@
-// The aura play as a player sees it on a dressed floor: half a second in, puffs of the smoke,
-// red and element auras around their figures, the twinkle's effect on its figure and the anger
-// marks over the fifth.
+// The aura play as a player sees it on a dressed floor: half a second in, the rings of sparks of
+// the smoke, red, watery, pulse and element auras rising around their figures, the twinkle's
+// effect on its figure and the anger marks over the fifth.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -29,6 +29,7 @@ struct AuraCall {
   float first, second;
   std::int32_t variant;
   bool group_2;
+  float first_number;  // the first value the factory's row hands the routine
 };
 std::vector<AuraCall>& AuraCalls() {
   static std::vector<AuraCall> calls;
@@ -40,9 +41,9 @@ constexpr const char* aura_routines[] = {"efEffect::SpawnRingSparks",   "efEffec
                                          "efEffect::MakeParticles_596", "efEffect::MakeParticles_703"};
 
 template <int N>
-CEffect* RecordAuraRoutine(const EffectRequest& request, const FactoryArgs&) {
+CEffect* RecordAuraRoutine(const EffectRequest& request, const FactoryArgs& args) {
   AuraCalls().push_back({aura_routines[N], request.position, request.scale, request.ValueAsFloat(), request.variant,
-                         tovrane::core::effect_table_state().join_group_2 != 0});
+                         tovrane::core::effect_table_state().join_group_2 != 0, args.numbers[0]});
   return nullptr;
 }
 
@@ -187,6 +188,10 @@ TEST_F(AuraTest, EveryEmittingKindCallsItsRoutineWithItsRecordIntervalValuesAndV
     EXPECT_FLOAT_EQ(call.first, SampleScale(*actor, aura->size) * 2.0f);
     EXPECT_FLOAT_EQ(call.second, 3.0f * row.y_factor);
     EXPECT_EQ(call.variant, row.variant);
+    // The pulse auras' colour index reaches the routine as the row's first value.
+    if (row.record >= 91 && row.record <= 96) {
+      EXPECT_EQ(call.first_number, static_cast<float>(row.variant));
+    }
     EXPECT_EQ(call.point, feet + D3DXVECTOR3(0.0f, 0.0f, row.dz));
     EXPECT_FALSE(call.group_2);  // an invertible actor's particles stay in the normal group
     EXPECT_EQ(aura->countdown, row.interval);
