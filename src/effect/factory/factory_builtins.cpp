@@ -17,6 +17,7 @@
 #include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/elements/wind_makers.h"
 #include "effect/classes/hits/bubbles_blood.h"
+#include "effect/classes/hits/fire.h"
 #include "effect/classes/hits/drains.h"
 #include "effect/classes/hits/knife_skill_makers.h"
 #include "effect/classes/hits/smoke_test.h"
@@ -273,6 +274,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallHitRecipeMakers(add_maker, add_composition);
   InstallWindMakers(add_maker, add_composition);
   InstallFireMakers(add_maker, add_composition);
+  InstallMolotovMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect
