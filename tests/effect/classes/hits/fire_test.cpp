@@ -298,4 +298,24 @@ TEST_F(MolotovTest, TheRecipesPlayTheirSoundsBeforeTheMolotov) {
   EXPECT_EQ(molotovs[0]->smoke_colour, kSmoke);
 }
 
+class HostileScaleTest : public MolotovTest, public ::testing::WithParamInterface<float> {};
+
+// A scale that is not a number, endless or negative burns out in its time like any other.
+TEST_P(HostileScaleTest, TheBurningGroundStillEndsInItsTime) {
+  for (const int id : {46, 60, 335, 534}) {
+    tovrane::EffectRequest request;
+    request.id = id;
+    request.scale = GetParam();
+    tovrane::CreateEffectById(request);
+  }
+  tovrane::UpdateAllEffects(0.0);
+  for (int frame = 0; frame < 9; ++frame) tovrane::UpdateAllEffects(0.1);
+  EXPECT_TRUE(Live<CMolotov>().empty());
+  EXPECT_TRUE(Live<CFire>().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HostileScaleTest,
+                         ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(), -5.0f));
+
 }  // namespace molotov_test
