@@ -19,6 +19,7 @@
 #include "effect/classes/elements/wind_makers.h"
 #include "effect/classes/hits/bubbles_blood.h"
 #include "effect/classes/hits/drains.h"
+#include "effect/classes/hits/fire.h"
 #include "effect/classes/hits/knife_skill_makers.h"
 #include "effect/classes/hits/laser_curse_strike.h"
 #include "effect/classes/hits/point_cure.h"
@@ -281,6 +282,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallWindMakers(add_maker, add_composition);
   InstallFireMakers(add_maker, add_composition);
   InstallCircleMakers(add_maker, add_composition);
+  InstallMolotovMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect
