@@ -36,6 +36,7 @@ TEST_P(SpecialFireProbeLogTest, MatchesItsReferenceLog) {
   request.SetValue(c.first);
   const probe_log_runner::ProbeRun run = probe_log_runner::RunProbeLog(request, 200, 1.0 / 30.0);
   EXPECT_TRUE(probe_log_runner::OnlyParticlesLeft()) << c.id;
+  EXPECT_EQ(run.refused, 0);
   EXPECT_EQ(run.log.find("CSmokeTest"), std::string::npos);  // never the placeholder
   EXPECT_TRUE(test_support::MatchesGoldenText(run.log, std::string("golden/effects/elements/") + c.reference + ".txt"));
 }
