@@ -16,6 +16,7 @@
 #include "effect/classes/elements/fire_makers.h"
 #include "effect/classes/elements/hit_recipe_makers.h"
 #include "effect/classes/elements/screen_fade.h"
+#include "effect/classes/elements/special_fire_makers.h"
 #include "effect/classes/elements/wind_makers.h"
 #include "effect/classes/hits/bubbles_blood.h"
 #include "effect/classes/hits/drains.h"
@@ -283,6 +284,7 @@ void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectCompos
   InstallFireMakers(add_maker, add_composition);
   InstallCircleMakers(add_maker, add_composition);
   InstallMolotovMakers(add_maker, add_composition);
+  InstallSpecialFireMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

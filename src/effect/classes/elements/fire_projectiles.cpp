@@ -158,8 +158,9 @@ CFireShoot* MakeFireShoot_96(const EffectRequest& request) {
   return MakeFireShoot_114(request, 0xC8C85032u, false, false);
 }
 
-CFireBall::CFireBall(const Flight& flight, const D3DCOLOR colour, const double start_clock, const float size)
-    : has_marker(kBoltLayer, element::kGroup, element::kDrawMask, start_clock, kKeptByRequester),
+CFireBall::CFireBall(const Flight& flight, const D3DCOLOR colour, const double start_clock, const float size,
+                     const std::int32_t layer, const std::int32_t register_mode)
+    : has_marker(layer, element::kGroup, element::kDrawMask, start_clock, register_mode),
       life(flight.life),
       start(flight.start),
       end(flight.end),

@@ -84,8 +84,10 @@ class CFireBall : public has_marker {
   D3DCOLOR colour;
 
  protected:
-  // The head and the ball of the family on the flight, in the colour and size.
-  CFireBall(const Flight& flight, D3DCOLOR colour, double start_clock, float size);
+  // The head and the ball of the family on the flight, in the colour and size; kept by its
+  // requester on layer 5 unless a layer and register mode are given.
+  CFireBall(const Flight& flight, D3DCOLOR colour, double start_clock, float size, std::int32_t layer = 5,
+            std::int32_t register_mode = 0);
   // From just in front of the position along the unit direction at 20 a second, cut where it
   // meets the ground; life 0 (the ball ends at once) when it never comes down to it from above.
   static Flight FlightToTheGround(const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
