@@ -61,6 +61,9 @@ class DrawJob {
   // After Prepare: the rows it may draw (none when y0 > y1) and its estimated pixels.
   const PixelRect& Clip() const { return clip_; }
   long long Pixels() const;
+  // After Prepare: the rows DrawBand may draw in (none when y0 > y1), so that a band walking
+  // many draws passes over those that cannot reach it without reading their primitives.
+  RowRange Rows() const { return rows_; }
   // Draws the job's primitives in rows [y0, y1], in order.
   void DrawBand(int y0, int y1) const;
 
@@ -86,6 +89,7 @@ class DrawJob {
   bool projected_ = false;  // vertices classified and projected once each (scratch codes, screen)
   PixelPipeline pixels_;
   int chunkCount_ = 0;
+  RowRange rows_{0, -1};  // every chunk's reach, or the clip rectangle's rows for stacked taps
   TapStack taps_;  // the draw's rectangles as one filter, when they are stacked taps
 };
 

@@ -584,7 +584,11 @@ void DrawQueue::Impl::RunInOrder(const std::vector<TargetWork*>& works, const st
 void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const std::vector<ColorTarget>& targets,
                                  int rows, const std::function<void(int, int)>& then) {
   std::vector<Record*> small;
+  std::vector<std::size_t> smallAt;  // their places in the queue
   UINT smallVertices = 0;
+  // The rows each record may draw in: a draw's once it is prepared, every row for the others. A
+  // band passes over the draws that cannot reach it without reading their records.
+  std::vector<RowRange> drawn(count, RowRange{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
   int y0 = 0, y1 = -1;  // the rows the draws may reach, before they are prepared
   long long clearPixels = 0;
   std::vector<RowRange> reach(stages.size() + 1, RowRange{0, -1});  // each stage's
@@ -620,16 +624,25 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
     if (clip.y0 <= clip.y1) reaches(clip.y0, clip.y1);
     if (r.job->Small()) {
       small.push_back(&r);
+      smallAt.push_back(i);
       smallVertices += r.call.vertexCount;
     } else {
       r.job->Prepare(true);
+      drawn[i] = r.job->Rows();
     }
   }
   // Many small draws are prepared in the batch that draws the bands, over every row they may
   // reach (and every row handed on).
   const bool together = then || smallVertices >= kSpreadVertices;
+  // A draw passed over still ends its draw on a 16-bit target, as one that drew nothing there.
+  const auto passed = [&](std::size_t i, int first, int last) {
+    if (drawn[i].y1 >= first && drawn[i].y0 <= last) return false;
+    if (works[i]) works[i]->EndDraw();
+    return true;
+  };
   const auto band = [&](int first, int last) {
     for (std::size_t i = 0; i < count; ++i) {
+      if (passed(i, first, last)) continue;
       const Record& r = *records[i];
       if (r.clear) {
         ClearRows(*r.clear, works[i], first, last);
@@ -645,7 +658,11 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
     for (const ColorTarget& target : targets) target.work->Close(first, last);
     if (then && first < rows) then(std::max(first, 0), std::min(last, rows - 1));
   };
-  const auto prepare = [&](int i) { small[static_cast<std::size_t>(i)]->job->Prepare(false); };
+  const auto prepare = [&](int i) {
+    const auto k = static_cast<std::size_t>(i);
+    small[k]->job->Prepare(false);
+    drawn[smallAt[k]] = small[k]->job->Rows();
+  };
   if (!stages.empty()) {
     // Stages in one batch: each stage's bands over its own rows (the last one's over every row
     // handed on too); from its first record that touches what the stages before it draw or read,
@@ -663,6 +680,7 @@ void DrawQueue::Impl::RunInBands(const std::vector<TargetWork*>& works, const st
       const auto st = static_cast<std::size_t>(s);
       for (std::size_t i = StageBegin(st); i < StageBegin(st + 1); ++i) {
         if (i - StageBegin(st) == free[st]) after();  // the first that depends on the stages before
+        if (passed(i, first, end)) continue;
         const Record& r = *records[i];
         if (r.clear) {
           ClearRows(*r.clear, works[i], first, end);

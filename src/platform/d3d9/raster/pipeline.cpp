@@ -83,11 +83,21 @@ bool DrawJob::Small() const { return c_.vertexCount <= kVertexChunk && c_.primit
 
 void DrawJob::Prepare(bool spread) {
   chunkCount_ = 0;
+  rows_ = {0, -1};
   if (clip_.x0 > clip_.x1 || clip_.y0 > clip_.y1) return;
   ProcessVertices(spread);
   Assemble(spread);
   taps_.Clear();
   if (rects_ && chunkCount_ == 1) taps_.Set(pixels_, scratch_.chunks[0]);
+  if (taps_.Active()) {
+    rows_ = {clip_.y0, clip_.y1};
+    return;
+  }
+  for (int ci = 0; ci < chunkCount_; ++ci) {
+    const RowRange& r = scratch_.chunks[ci].reach;
+    if (r.y0 > r.y1) continue;
+    rows_ = rows_.y0 > rows_.y1 ? r : RowRange{std::min(rows_.y0, r.y0), std::max(rows_.y1, r.y1)};
+  }
 }
 
 void DrawJob::ProcessVertices(bool spread) {

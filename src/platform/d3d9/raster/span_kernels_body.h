@@ -1080,6 +1080,34 @@ inline U32 ReadLanes(Read read) {
 #endif
 }
 
+// The texel pairs (columns x and x + 1 of one row) of a level of 32-bit texels at byte offsets
+// `at` from bits, each pair read as one 64-bit word: the left texels in left, the right ones in
+// right, widened.
+template <TexelFormat kFormat>
+inline void ReadPairsAs(const std::uint8_t* bits, I32 at, U32& left, U32& right) {
+  static_assert(TexelBytes(kFormat) == 4);
+  const auto pair = [&](int k) {
+    long long t;
+    std::memcpy(&t, bits + at[k], 8);
+    return t;
+  };
+#if defined(__AVX2__)
+  // Lanes 0-3 and 4-7 as words l0 r0 l1 r1 ..., their lefts and rights picked in 128-bit halves
+  // (l0 l1 l4 l5 | l2 l3 l6 l7) and put in order.
+  const __m256 low = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(2), pair(3)));
+  const __m256 high = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(4), pair(5), pair(6), pair(7)));
+  const __m256i l = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i r = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+  left = WidenAs<kFormat>(As<U32>(_mm256_permute4x64_epi64(l, _MM_SHUFFLE(3, 1, 2, 0))));
+  right = WidenAs<kFormat>(As<U32>(_mm256_permute4x64_epi64(r, _MM_SHUFFLE(3, 1, 2, 0))));
+#else
+  const __m128 low = _mm_castsi128_ps(_mm_set_epi64x(pair(1), pair(0)));
+  const __m128 high = _mm_castsi128_ps(_mm_set_epi64x(pair(3), pair(2)));
+  left = WidenAs<kFormat>(As<U32>(_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)))));
+  right = WidenAs<kFormat>(As<U32>(_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)))));
+#endif
+}
+
 // The coordinates of one vector of pixels, with their direct-read forms (DirectCoordinate).
 struct MipCoordinates {
   F32 u, v, directU, directV;
@@ -1100,10 +1128,14 @@ template <int kN>
 inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoordinates (&c)[kN],
                         const I32 (&linear)[kN], I32 (&ok)[kN], U32 (&out)[kN]) {
   I32 x0[kN], x1[kN], y0[kN], y1[kN], fx[kN], fy[kN], top[kN], bottom[kN];
+  // Whether every lane reads one level (its texels from one base), and whether every lane's
+  // bilinear footprint lies inside it (columns x0 and x0 + 1 side by side in memory).
+  bool oneLevel[kN], inside[kN];
 #pragma GCC unroll 4
   for (int j = 0; j < kN; ++j) {
     I32 w, h, pitch;
-    if (CountSet(level[j] == level[j][0]) == kLanes) {  // the usual case
+    oneLevel[j] = CountSet(level[j] == level[j][0]) == kLanes;
+    if (oneLevel[j]) {  // the usual case
       const TexelSource& l = s.levels[level[j][0]];
       w = I32{} + l.width;
       h = I32{} + l.height;
@@ -1143,6 +1175,7 @@ inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoo
         fy[j] = direct ? fy[j] : ay.weight;
       }
     }
+    inside[j] = oneLevel[j] && CountSet(ok[j] & direct & linear[j]) == kLanes;
     // Lanes not read take their level's first texel, thrown away by the caller.
     x0[j] &= ok[j];
     x1[j] &= ok[j];
@@ -1154,10 +1187,25 @@ inline void FetchLevels(const MipSource& s, const I32 (&level)[kN], const MipCoo
 #pragma GCC unroll 4
     for (int j = 0; j < kN; ++j) {
       const I32 left = x0[j] * TexelBytes(kFormat), right = x1[j] * TexelBytes(kFormat);
-      const auto base = [&](int k) { return s.levels[level[j][k]].bits; };
-      const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
-      footprint[j] = Footprint{texels(top[j] + left), texels(top[j] + right), texels(bottom[j] + left),
-                               texels(bottom[j] + right)};
+      if constexpr (TexelBytes(kFormat) == 4) {
+        if (inside[j]) {
+          const std::uint8_t* const bits = s.levels[level[j][0]].bits;
+          ReadPairsAs<kFormat>(bits, top[j] + left, footprint[j].t00, footprint[j].t10);
+          ReadPairsAs<kFormat>(bits, bottom[j] + left, footprint[j].t01, footprint[j].t11);
+          continue;
+        }
+      }
+      const auto texelsFrom = [&](const auto& base) {
+        const auto texels = [&](I32 at) { return ReadTexelsAs<kFormat>(base, at); };
+        footprint[j] = Footprint{texels(top[j] + left), texels(top[j] + right), texels(bottom[j] + left),
+                                 texels(bottom[j] + right)};
+      };
+      if (oneLevel[j]) {
+        const std::uint8_t* const bits = s.levels[level[j][0]].bits;
+        texelsFrom([bits](int) { return bits; });
+      } else {
+        texelsFrom([&](int k) { return s.levels[level[j][k]].bits; });
+      }
     }
   });
 #pragma GCC unroll 4
