@@ -11,6 +11,7 @@ fallback of the ".ogg" kind 8): 16-bit mono PCM at 22050 Hz, each a fraction of 
   se023  a spell's spark shower: a quick high glide falling away
   se910  a resonance's strike: a low ring
   se911  a resonance's answer: a higher ring a little after it
+  se089  a blood splat: a short wet thud falling away
 Every sound starts and ends at silence (short fades), so nothing clicks. The noise comes from a
 fixed seed, so the outputs are the same on every run. Run from the repository root; the outputs
 are kept in the repository."""
@@ -117,6 +118,7 @@ def main():
     write("se023", glide(2400, 1200, 0.18, 0.08, ((1, 1.0), (3, 0.3))))
     write("se910", glide(330, 320, 0.5, 0.25, ((1, 1.0), (2, 0.5), (3, 0.2))))
     write("se911", glide(660, 640, 0.4, 0.2, ((1, 1.0), (2, 0.4))))
+    write("se089", glide(220, 70, 0.16, 0.06, ((1, 1.0), (1.5, 0.3))))
 
 
 if __name__ == "__main__":
