@@ -24,6 +24,8 @@ int tolua_choice_open(lua_State* state);
 int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
+int tolua_status_reset_open(lua_State* state);
+int tolua_youkon_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
 int tolua_flow_open(lua_State* state);
 int tolua_message_look_open(lua_State* state);
@@ -88,6 +90,8 @@ int tolua_script_open(lua_State* state) {
   tolua_program_open(state);
   tolua_web_open(state);
   tolua_variable_open(state);
+  tolua_status_reset_open(state);
+  tolua_youkon_open(state);
   tolua_global_variable_open(state);
   tolua_window_open(state);
   tolua_text_metric_open(state);
