@@ -117,10 +117,10 @@ TEST_F(VariableCommandsTest, TheSameBitsReadSignedAndUnsigned) {
 TEST_F(VariableCommandsTest, ARealVariableIsStoredWithoutTrailingZeros) {
   ASSERT_TRUE(Run("DAT_SetReal(0, 1) DAT_SetReal(1, 0.5) DAT_SetReal(2, 2)"));
   auto& holder = tovrane::data::game_tables().real_values;
-  EXPECT_FALSE(MarksChanged(holder, [this] { ASSERT_TRUE(Run("DAT_SetReal(10, 0) DAT_SetReal(1, 0.5)")); }))
+  EXPECT_FALSE(MarksChanged(holder, [] { ASSERT_TRUE(Run("DAT_SetReal(10, 0) DAT_SetReal(1, 0.5)")); }))
       << "a zero past the end and an equal value change nothing";
   EXPECT_EQ(tovrane::data::real_values().size(), 3u);
-  EXPECT_TRUE(MarksChanged(holder, [this] { ASSERT_TRUE(Run("DAT_SetReal(10, 1.5)")); }));
+  EXPECT_TRUE(MarksChanged(holder, [] { ASSERT_TRUE(Run("DAT_SetReal(10, 1.5)")); }));
   EXPECT_EQ(tovrane::data::real_values(), (tovrane::data::real_store{1, 0.5, 2, 0, 0, 0, 0, 0, 0, 0, 1.5}));
   EXPECT_EQ(Evaluate("DAT_GetReal(10)"), "1.5");
 
@@ -132,10 +132,10 @@ TEST_F(VariableCommandsTest, ARealVariableIsStoredWithoutTrailingZeros) {
 
 TEST_F(VariableCommandsTest, AStringVariableIsMarkedOnlyWhenItsTextChanges) {
   auto& holder = tovrane::data::game_tables().string_values;
-  EXPECT_TRUE(MarksChanged(holder, [this] { ASSERT_TRUE(Run("DAT_SetString(1, 'Mirelle')")); }));
-  EXPECT_FALSE(MarksChanged(holder, [this] { ASSERT_TRUE(Run("DAT_SetString(1, 'Mirelle')")); }));
+  EXPECT_TRUE(MarksChanged(holder, [] { ASSERT_TRUE(Run("DAT_SetString(1, 'Mirelle')")); }));
+  EXPECT_FALSE(MarksChanged(holder, [] { ASSERT_TRUE(Run("DAT_SetString(1, 'Mirelle')")); }));
   EXPECT_EQ(Evaluate("DAT_GetString(1)"), "Mirelle");
-  EXPECT_FALSE(MarksChanged(holder, [this] { ASSERT_TRUE(Run("DAT_SetString(0, nil) DAT_SetString(7, '')")); }))
+  EXPECT_FALSE(MarksChanged(holder, [] { ASSERT_TRUE(Run("DAT_SetString(0, nil) DAT_SetString(7, '')")); }))
       << "nil or an empty text into an empty slot";
   ASSERT_TRUE(Run("DAT_SetString(0, 12) DAT_SetString(2, '\xC3\xA9t\xC3\xA9')"));
   EXPECT_EQ(Evaluate("DAT_GetString(0)"), "12") << "a number stores its text";
