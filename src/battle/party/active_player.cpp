@@ -1,6 +1,8 @@
 // The active player's switch.
 #include "battle/party/active_player.h"
 
+#include <iterator>
+
 #include "battle/system/main.h"
 #include "battle/system/services.h"
 #include "battle/system/system.h"
@@ -64,6 +66,19 @@ std::int32_t next_active_player(system_t* const battle) {
   auto next = party.find(current);
   if (next == party.end() || ++next == party.end()) next = party.begin();
   const std::int32_t id = *next;
+  if (id == current) return 0;
+  return set_active_player(battle, id).success ? id : 0;
+}
+
+std::int32_t prev_active_player(system_t* const battle) {
+  const data::int_set& party = data::valet_active_map(data::game_tables().player_table);
+  if (party.empty()) return 0;
+  const std::int32_t current = data::get_signed(active_player_variable);
+  // The member before the active one, before the first the last; the last when the active player
+  // is not a member.
+  auto found = party.find(current);
+  auto previous = found == party.end() || found == party.begin() ? std::prev(party.end()) : std::prev(found);
+  const std::int32_t id = *previous;
   if (id == current) return 0;
   return set_active_player(battle, id).success ? id : 0;
 }

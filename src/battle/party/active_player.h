@@ -47,5 +47,8 @@ switch_result_t set_active_player(system_t* battle, std::int32_t id);
 // active player is not a member, the first); the new id, or 0 when that is the active player
 // already, the party is empty or the switch fails.
 std::int32_t next_active_player(system_t* battle);
+// Switches to the party member before the active one in id order (before the first, or when the
+// active player is not a member, the last); the new id or 0 as `next_active_player` answers.
+std::int32_t prev_active_player(system_t* battle);
 
 }  // namespace tovrane::battle

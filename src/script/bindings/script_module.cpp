@@ -25,6 +25,8 @@ int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_edition_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
+int tolua_status_reset_open(lua_State* state);
+int tolua_youkon_open(lua_State* state);
 int tolua_global_variable_open(lua_State* state);
 int tolua_flow_open(lua_State* state);
 int tolua_message_look_open(lua_State* state);
@@ -90,6 +92,8 @@ int tolua_script_open(lua_State* state) {
   tolua_web_open(state);
   tolua_edition_open(state);
   tolua_variable_open(state);
+  tolua_status_reset_open(state);
+  tolua_youkon_open(state);
   tolua_global_variable_open(state);
   tolua_window_open(state);
   tolua_text_metric_open(state);

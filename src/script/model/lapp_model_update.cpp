@@ -5,6 +5,7 @@
 
 #include "script/model/lapp_model.h"
 #include "script/model/lapp_model_manager.h"
+#include "script/model/model_setting_json.h"
 #include "tlib/sys/random.h"
 
 namespace tovrane::script {

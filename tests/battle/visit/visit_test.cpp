@@ -19,6 +19,7 @@
 #include "battle/hud/status_drawers.h"
 #include "battle/presentation/facade/hud_link.h"
 #include "battle/presentation/facade/interface.h"
+#include "battle/system/main.h"
 #include "battle/system/running_battle.h"
 #include "battle/unit/unit_fixture.h"
 #include "battle/visit/visit.h"

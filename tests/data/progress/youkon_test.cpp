@@ -81,6 +81,14 @@ TEST_F(Youkon, SetsAndAddsStayWithinTheSlotLimit) {
   EXPECT_FALSE(valet_exists(9));
 }
 
+TEST_F(Youkon, ANegativeSlotLimitIsStoredAsItIs) {
+  valet_record_t& record = Valet();
+  record.youkon = {0, 40, 30, 0};
+  EXPECT_EQ(youkon_slot_limit(record, 3), -20);
+  EXPECT_EQ(set_valet_youkon(kYoukonValet, 3, 5), -20);
+  EXPECT_EQ(valet_youkon(kYoukonValet, 3), -20);
+}
+
 TEST_F(Youkon, ARiseCostsNothingWithoutAPricePerPoint) {
   const valet_record_t& record = Valet();
   EXPECT_EQ(youkon_set_cost(record, 1, INT_MAX), 0);

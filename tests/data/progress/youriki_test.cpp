@@ -98,6 +98,13 @@ TEST_F(Youriki, RanksAreStoredWithinTheLimit) {
   EXPECT_EQ(lazy_access(game_tables().valet_youriki_rank).count(kYourikiValet), 0u);
 }
 
+TEST_F(Youriki, ANegativeRankLimitIsStoredAsItIs) {
+  EXPECT_EQ(set_youriki_rank_from(5, 0, 2), -4);
+  EXPECT_EQ(valet_youriki_rank(5), -4);
+  EXPECT_EQ(set_youriki_rank_from(5, -4, -9), 4) << "a request below the limit stores 0";
+  EXPECT_EQ(lazy_access(game_tables().valet_youriki_rank).count(5), 0u);
+}
+
 TEST_F(Youriki, ChecksQuoteTheRanksBetween) {
   Stock(1, 30, 600);
   EXPECT_EQ(youriki_rank_check_set(kYourikiValet, 1), (youriki_rank_quote_t{0, 0, 10, 1}));
