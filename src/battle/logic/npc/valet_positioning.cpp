@@ -68,7 +68,7 @@ bool keep_away_placement(valet_turn_t& turn, std::int32_t mode, const std::vecto
   const h_rect_t<int> leader_area = turn.leader->area();
   const h_rect_t<int> own = valet.area();
   const bool traps = valet.system != nullptr && !trap_cells(*valet.system).empty();
-  std::vector<step_candidate_t> candidates;
+  std::vector<keep_away_candidate_t> candidates;
   for (const std::int32_t d : dirs) {
     const horizontal_t<int> at = moved_by(top_left_of(valet), d);
     const h_rect_t<int> moved{at.x, at.y, at.x + valet.size, at.y + valet.size};
@@ -84,7 +84,7 @@ bool keep_away_placement(valet_turn_t& turn, std::int32_t mode, const std::vecto
 
 }  // namespace
 
-void push_step_candidate(std::vector<step_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir) {
+void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir) {
   const stratum::grid_fpoint at = stratum::grid_point_to_float(cell);
   list.push_back({dir, score, at.x, at.y});
 }
@@ -107,7 +107,7 @@ bool valet_placement_step(valet_turn_t& turn) {
       if (step_test(valet, d, mode) && chebyshev(n, leader_cell) <= 1 && foe_in_reach_from(valet, n)) reach.push_back(n);
     }
     if (!reach.empty() && record_bit_0x10(valet)) {
-      std::vector<step_candidate_t> candidates;
+      std::vector<keep_away_candidate_t> candidates;
       for (const horizontal_t<int> n : reach) {
         const std::int32_t d = stratum::direction_of(static_cast<double>(std::int64_t{n.x} - own.x),
                                                      static_cast<double>(std::int64_t{n.y} - own.y));
@@ -124,13 +124,13 @@ bool valet_placement_step(valet_turn_t& turn) {
   return keep_away_placement(turn, mode, dirs);
 }
 
-bool valet_keep_away_step(valet_turn_t& turn, std::vector<step_candidate_t> candidates) {
+bool valet_keep_away_step(valet_turn_t& turn, std::vector<keep_away_candidate_t> candidates) {
   unit::valet_unit_t& valet = turn.valet;
   if (valet.system != nullptr) {
     for (const auto& [id, unit] : valet.system->units) {
       if (!unit || !(unit->hp_raw() >= 1.0) || enemy_byte(*unit) == 0) continue;
       const stratum::grid_fpoint c = stratum::grid_rect_center(unit->area());
-      for (step_candidate_t& candidate : candidates) {
+      for (keep_away_candidate_t& candidate : candidates) {
         const float dx = candidate.x - c.x;
         const float dy = candidate.y - c.y;
         const float d = dx * dx + dy * dy;
@@ -141,12 +141,12 @@ bool valet_keep_away_step(valet_turn_t& turn, std::vector<step_candidate_t> cand
   if (candidates.empty()) return false;
   shuffle_ids(candidates, turn.ai.randoms[0]);
   const auto best = std::max_element(candidates.begin(), candidates.end(),
-                                     [](const step_candidate_t& a, const step_candidate_t& b) { return a.score < b.score; });
+                                     [](const keep_away_candidate_t& a, const keep_away_candidate_t& b) { return a.score < b.score; });
   if (best->dir == -1) return false;
   if (perform_step(turn.orders, valet, turn.inputs.move_mode, 0, best->dir, false)) return true;
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const step_candidate_t& a, const step_candidate_t& b) { return a.score > b.score; });
-  for (const step_candidate_t& candidate : candidates) {
+                   [](const keep_away_candidate_t& a, const keep_away_candidate_t& b) { return a.score > b.score; });
+  for (const keep_away_candidate_t& candidate : candidates) {
     if (candidate.dir == -1) return false;
     if (perform_step(turn.orders, valet, turn.inputs.move_mode, 0, candidate.dir, false)) return true;
   }

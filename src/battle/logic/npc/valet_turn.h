@@ -98,18 +98,18 @@ trail_search_t valet_chain_trail_search(valet_turn_t& turn, bool floor_target);
 // ---- Positioning ----
 // A candidate of the keep-away step: a direction (-1 stays), its score (the squared distance to
 // the nearest living foe, the largest float while none) and its cell.
-struct step_candidate_t {
+struct keep_away_candidate_t {
   std::int32_t dir = -1;
   float score = 3.4028235e38f;
   float x = 0.0f;
   float y = 0.0f;
 };
-void push_step_candidate(std::vector<step_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir);
+void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir);
 // The placement next to the leader; true when the valet stepped (or a step toward a cell counted).
 bool valet_placement_step(valet_turn_t& turn);
 // The candidate farthest from the living foes (first after a shuffle among equals); true when the
 // valet stepped, false when staying won.
-bool valet_keep_away_step(valet_turn_t& turn, std::vector<step_candidate_t> candidates);
+bool valet_keep_away_step(valet_turn_t& turn, std::vector<keep_away_candidate_t> candidates);
 // Routes toward a leader not adjacent: -1 moved, the action's result when it acted, 0 otherwise.
 std::int32_t valet_approach_step(valet_turn_t& turn, bool eligible);
 // A sightless valet walks on, its own facing first; true when it stepped.

@@ -192,7 +192,7 @@ TEST_F(ValetMoves, KeepAwayStaysOnTheLeadersCellAndInAPassage) {
 TEST_F(ValetMoves, WithoutFoesTheFirstCandidateAfterTheShuffleWins) {
   auto valet = MakeAlly(1, unit_test::kAlly, {2, 2});
   logic::valet_turn_t& turn = Turn(*valet);
-  std::vector<logic::step_candidate_t> only_stay;
+  std::vector<logic::keep_away_candidate_t> only_stay;
   logic::push_step_candidate(only_stay, {2, 2}, 3.4028235e38f, -1);
   EXPECT_FALSE(logic::valet_keep_away_step(turn, only_stay));
   EXPECT_TRUE(orders.empty());
@@ -201,7 +201,7 @@ TEST_F(ValetMoves, WithoutFoesTheFirstCandidateAfterTheShuffleWins) {
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     valet->has_area_t::area = {2, 2, 3, 3};
     logic::get_ai(*valet).randoms[0] = tovrane::Xorshift::xorshift_t<64>(seed * 0x9E3779B97F4A7C15ull);
-    std::vector<logic::step_candidate_t> both;
+    std::vector<logic::keep_away_candidate_t> both;
     logic::push_step_candidate(both, {2, 1}, 3.4028235e38f, 0);
     logic::push_step_candidate(both, {2, 2}, 3.4028235e38f, -1);
     const bool stepped = logic::valet_keep_away_step(turn, both);
