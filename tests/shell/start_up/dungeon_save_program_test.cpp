@@ -151,6 +151,14 @@ std::vector<std::uint8_t> SavedSection(const int slot) {
   return begin == nullptr ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(begin, end);
 }
 
+// The title of the slot's save (empty without one).
+std::u16string SavedTitle(const int slot) {
+  tovrane::script::save_image_t image;
+  const std::u16string path = tovrane::script::slot_save_path(slot);
+  if (!tovrane::script::read_save_file(path.c_str(), 0, image)) return {};
+  return tovrane::script::save_header_title(image.header);
+}
+
 // The bytes of one scalar of a parsed document.
 std::string ScalarBytes(const tovrane::value_node& node) {
   const tovrane::value_node::scalar_view view = node.scalar();
@@ -337,6 +345,7 @@ TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryL
   ASSERT_FALSE(saved.empty());
   const std::vector<std::uint8_t> section = SavedSection(kSaveSlot);
   ASSERT_FALSE(section.empty()) << "the save holds the battle";
+  EXPECT_EQ(platform::Utf16ToUtf8(SavedTitle(kSaveSlot)), "The Lantern Grotto, floor 1") << "it says where it was made";
 
   const AfterLoad first = LoadAndPlay(inputs);
   EXPECT_EQ(first.restored, saved);
@@ -349,6 +358,8 @@ TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryL
   EXPECT_EQ(first.turns, second.turns);
   EXPECT_EQ(first.orders, second.orders);
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns_after_load.txt"));
+  // Every load replays nothing (the floor's save point has no page to replay) and finds every file.
+  EXPECT_EQ(ShippedFileFaults(), std::vector<std::string>{});
 }
 
 }  // namespace
