@@ -6,13 +6,17 @@
 // then the HUD and the log, and the present) is timed from the frame hook to the next. Beside
 // it, in the same frame hook, the bare field frame of the same floor: the field's render passes
 // alone under the battle's camera, lights and fog, as a scene of its own carried out at once.
-// The argument is the thread count (0: every processor the process may use). After the timed
-// frames one battle frame and one bare field frame are written to the build's test output
-// folder ("bench/battle_frame.png", "bench/bare_field_frame.png") to be looked at.
+// The arguments are the device (0: the software device, 1: the GL device, as ZERIN_DEVICE
+// chooses them) and the software device's thread count (0: every processor the process may
+// use); the GL device's run also reports how many times faster it draws than the software device
+// did on every processor ("software/gl"). After the timed frames one battle frame and one bare
+// field frame are written to the build's test output folder ("bench/battle_frame.png",
+// "bench/bare_field_frame.png"; the GL device's with "_gl") to be looked at.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,14 +94,19 @@ int RenderNodeCount(battle::system_t& system) {
   return count;
 }
 
-void SaveShownFrame(const char* name) {
+void SaveShownFrame(std::string name) {
   const std::filesystem::path folder = std::filesystem::path(ZERIN_BENCH_OUTPUT) / "bench";
   std::filesystem::create_directories(folder);
   test_support::SavePicturePng((folder / name).string(), story_test::ShownFrame());
 }
 
+// The software device's frames on every processor, which the GL device's run is compared with.
+double g_software_battle_ms = 0.0, g_software_field_ms = 0.0;
+
 void BattleFrameBesideTheBareField(benchmark::State& state) {
-  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(0)));
+  const bool gl = state.range(0) == 1;
+  setenv("ZERIN_DEVICE", gl ? "gl" : "software", 1);
+  platform::d3d9::raster::SetThreadCount(static_cast<int>(state.range(1)));
   const dungeon_bench::ProgramShell shell;
   bool timing = false, finished = false, had_field = true;
   Clock::time_point field_drawn;
@@ -139,9 +148,10 @@ void BattleFrameBesideTheBareField(benchmark::State& state) {
                      battle::system_t& system = *battle::visit::battle_system();
                      render_nodes = RenderNodeCount(system);
                      puppets = static_cast<int>(system.units.size());
-                     SaveShownFrame("battle_frame.png");
+                     const std::string device = gl ? "_gl" : "";
+                     SaveShownFrame("battle_frame" + device + ".png");
                      DrawBareField(system);
-                     SaveShownFrame("bare_field_frame.png");
+                     SaveShownFrame("bare_field_frame" + device + ".png");
                      finished = true;
                    }});
   dungeon_visit::PlayFromTheDungeon(std::move(steps), 1 << 30);
@@ -160,12 +170,23 @@ void BattleFrameBesideTheBareField(benchmark::State& state) {
   state.counters["effect_frames"] = static_cast<double>(frames_with_effect) / frames;
   state.counters["render_nodes"] = render_nodes;
   state.counters["units"] = puppets;
+  if (!gl && state.range(1) == 0) {
+    g_software_battle_ms = battle_frame * 1e3;
+    g_software_field_ms = field_frame * 1e3;
+  }
+  if (gl && g_software_battle_ms > 0.0) {
+    state.counters["software/gl"] = g_software_battle_ms / (battle_frame * 1e3);
+    state.counters["field software/gl"] = g_software_field_ms / (field_frame * 1e3);
+  }
 }
-// Each argument starts the program once: a fixed count of frames, whatever the minimum time.
+// Each pair of arguments starts the program once: a fixed count of frames, whatever the minimum
+// time. The GL device comes last, after the software device's run on every processor.
 BENCHMARK(BattleFrameBesideTheBareField)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
+    ->ArgNames({"device", "threads"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -1,7 +1,8 @@
 // The headless replay of the dungeon visit: the whole program on the built data (dungeon_visit.h)
 // plays the program test's input log (tests/data/battle/dungeon_visit_input.txt) from the first
 // floor's first wait to the wait after the last input, each frame drawn by the software device
-// on one thread, the clock moved 1/60 s a frame, with the battle shown or hidden. Timed from the
+// on one thread, the clock moved 1/60 s a frame, with the battle drawn or with its drawing off
+// (the start option: the battle runs as drawn, nothing of it is drawn). Timed from the
 // first wait, so the start-up, the floor's build and its caption stay out (timed on their own as
 // the entry); reported as turns per second, frames per turn (of them, the frames from a key's
 // press until its turn counts) and milliseconds per frame, passed and of the main thread's
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/visit/visit.h"
 #include "platform/d3d9/raster/state.h"
@@ -25,6 +27,7 @@ using dungeon_bench::Seconds;
 void DungeonVisitReplay(benchmark::State& state) {
   platform::d3d9::raster::SetThreadCount(1);
   const bool shown = state.range(0) != 0;
+  battle::set_drawing_off(!shown);
   const std::vector<std::string> inputs = dungeon_visit::ReadInputs();
   if (inputs.empty()) {
     state.SkipWithError("no input log");
@@ -39,7 +42,6 @@ void DungeonVisitReplay(benchmark::State& state) {
     double thread_start = 0.0;
     int first_turn = 0, last_turn = 0;
     std::vector<story_test::PlayStep> steps = dungeon_visit::InputSteps(inputs, [&] {
-      if (shown) battle::visit::set_battle_visible(true);
       start = Clock::now();
       entry_seconds += Seconds(start - launched);
       thread_start = dungeon_bench::ThreadSeconds();
@@ -76,9 +78,10 @@ void DungeonVisitReplay(benchmark::State& state) {
   state.counters["frames_to_count"] = static_cast<double>(to_turn) / turns;
   state.counters["ms_per_frame"] = seconds / frames * 1e3;
   state.counters["cpu_ms_per_frame"] = thread_seconds / frames * 1e3;
+  battle::set_drawing_off(false);
 }
-// The argument: whether the battle is shown (drawn each frame) or, as the visit script leaves it
-// today, hidden.
+// The argument: whether the battle is drawn (the visit script shows it on every floor) or runs
+// with its drawing off.
 BENCHMARK(DungeonVisitReplay)->ArgName("shown")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Frames per second of the field renderer on the project's stage: the default floor of key 1
-// (seed 1,2,3,4) dressed with the grotto's models and drawn by RenderField at 1280 x 720 on the
-// software device, beside the same models drawn one by one with D3DObject::Render under the
-// same camera, lights and states. The stage is read from the models the build ships beside
-// the program.
+// (seed 1,2,3,4) dressed with the grotto's models and drawn by RenderField at 1280 x 720, beside
+// the same models drawn one by one with D3DObject::Render under the same camera, lights and
+// states. The argument is the device (0: the software device, 1: the GL device, as ZERIN_DEVICE
+// chooses them); each frame ends with its present, so both devices have drawn it whole, the
+// first frame is not timed, and the GL device's run reports how many times faster it is
+// ("software/gl"). The stage is read from the
+// models the build ships beside the program.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "battle/stratum/field_stage_scene.h"
@@ -29,7 +34,8 @@ constexpr UINT kWidth = 1280, kHeight = 720;
 // The floor, its stage and the overview camera's settings, on a device of its own.
 class FieldStage {
  public:
-  FieldStage() {
+  explicit FieldStage(bool gl) {
+    setenv("ZERIN_DEVICE", gl ? "gl" : "software", 1);
     SetLogSwitch(0);
     files::test::SetProgramFolder(u"" ZERIN_BENCH_PROGRAM);
     InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
@@ -81,31 +87,46 @@ class FieldStage {
   bool ok_ = false;
 };
 
+// A software device's frame time of each benchmark, which the GL device's run is compared with.
+double g_software_ms[2] = {};
+
+void Compare(benchmark::State& state, int which, double elapsed_seconds) {
+  if (state.iterations() == 0) return;
+  const double ms = elapsed_seconds * 1e3 / static_cast<double>(state.iterations());
+  if (state.range(0) == 0) g_software_ms[which] = ms;
+  else if (g_software_ms[which] > 0.0) state.counters["software/gl"] = g_software_ms[which] / ms;
+}
+
 void FieldRenderOfTheFloor(benchmark::State& state) {
-  FieldStage stage;
+  FieldStage stage(state.range(0) == 1);
   if (!stage.ok()) {
     state.SkipWithError("the stage did not load");
     return;
   }
   stage.Apply();
-  for (auto _ : state) {
+  const auto frame = [&stage] {
     stage.device()->BeginScene();
     RenderField(nullptr, &stage.settings(), nullptr, nullptr);
     stage.device()->EndScene();
-  }
+    stage.device()->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  frame();  // the first frame uploads the models' textures and compiles the GL device's programs
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
+  Compare(state, 0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(FieldRenderOfTheFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(FieldRenderOfTheFloor)->ArgName("device")->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void ModelsDrawnOneByOne(benchmark::State& state) {
-  FieldStage stage;
+  FieldStage stage(state.range(0) == 1);
   if (!stage.ok()) {
     state.SkipWithError("the stage did not load");
     return;
   }
   stage.Apply();
   IDirect3DDevice9Ex* const device = stage.device();
-  for (auto _ : state) {
+  const auto frame = [&] {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, stage.settings().bg_color, 1.0f, 0);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -117,9 +138,14 @@ void ModelsDrawnOneByOne(benchmark::State& state) {
       placed.model->object()->Render();
     }
     device->EndScene();
-  }
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  frame();  // the first frame uploads the models' textures and compiles the GL device's programs
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
+  Compare(state, 1, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ModelsDrawnOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelsDrawnOneByOne)->ArgName("device")->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 # (a suite named ...Program: one test per test, <NAME>.<suite>.<test>).
 # A test process costs a tenth of a second before its first test (the shared libraries' loading
 # and relocation), so one process per suite rather than per test keeps the run short.
-# Inputs: PROGRAM, NAME, OUTPUT, ENVIRONMENT (its variables separated by "|"), TIMEOUT.
+# Inputs: PROGRAM, NAME, OUTPUT, ENVIRONMENT (its variables separated by "|"), TIMEOUT, and
+# LAUNCHER (optional): a program each test runs under, given the test's command (the virtual
+# display of the display tests).
 set(listing "${OUTPUT}.json")
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests "--gtest_output=json:${listing}"
                 OUTPUT_VARIABLE printed ERROR_VARIABLE printed RESULT_VARIABLE status TIMEOUT 60)
@@ -12,10 +14,14 @@ if(NOT status EQUAL 0 OR NOT EXISTS "${listing}")
 endif()
 file(READ "${listing}" json)
 string(REPLACE "|" ";" ENVIRONMENT "${ENVIRONMENT}")
+set(launcher "")
+if(LAUNCHER)
+  set(launcher "[=[${LAUNCHER}]=] ")
+endif()
 # One ctest test running the program's tests that match filter.
 macro(add_program_test test filter)
   string(APPEND text
-    "add_test([=[${test}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${filter}]=])\n"
+    "add_test([=[${test}]=] ${launcher}[=[${PROGRAM}]=] [=[--gtest_filter=${filter}]=])\n"
     "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT [=[${ENVIRONMENT}]=] TIMEOUT ${TIMEOUT}"
     " RESOURCE_GROUPS cpus:1)\n")
 endmacro()

@@ -78,19 +78,22 @@ function(zerin_test_suite name)
     ZERIN_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     ZERIN_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
   zerin_register_gtest_suites(test_${name} ${name}
-    "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    "SDL_AUDIODRIVER=dummy;ZERIN_TESTING=1;ZERIN_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;ZERIN_DEVICE=software")
 endfunction()
 
-# zerin_register_gtest_suites(target name environment): one ctest test per GoogleTest suite of the
-# program, named <name>.<suite> (cmake/GTestSuites.cmake writes them when the program is linked).
+# zerin_register_gtest_suites(target name environment [launcher]): one ctest test per GoogleTest
+# suite of the program, named <name>.<suite> (cmake/GTestSuites.cmake writes them when the program
+# is linked), run under the launcher when one is given.
 # Each needs one slot of the "cpus" resource, which scripts/test.sh sizes to the machine's cores,
 # so the tests that wait on child programs and displays run beside as many CPU-bound suites.
 function(zerin_register_gtest_suites target name environment)
+  set(launcher "${ARGN}")
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   string(REPLACE ";" "|" environment_words "${environment}")  # a list would split the command
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>" "-DNAME=${name}" "-DOUTPUT=${suites_file}"
-            "-DENVIRONMENT=${environment_words}" -DTIMEOUT=600 -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
+            "-DENVIRONMENT=${environment_words}" -DTIMEOUT=600 "-DLAUNCHER=${launcher}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
     BYPRODUCTS "${suites_file}"
     VERBATIM)
   # Until the program is built its suites are unknown: ctest then reports it as not built.

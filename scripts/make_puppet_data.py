@@ -24,13 +24,21 @@ the outputs are kept in the repository.
   data/mesh/enemy/ball_weapon.x  a thrown ball weapon about 1.6 units across, its centre at the
                               origin, banded in armour blue and steel (lancer_parts.png); the frame
                               "ball" turns once a second about a tilted axis (animation set SPIN)
+  data/sprite/unit/ch002.json  the grotto's creatures in the walker's layout, poses and directions:
+  data/sprite/unit/ch002.png   the cave newt "UNIT\\CH002", pale, low and long with a swaying tail;
+  ...                          the gloom bat "UNIT\\CH003", dark, red-eyed, beating its wings; the
+                               gull "UNIT\\CH004", white on orange legs with grey wings; the
+                               floor's snare "UNIT\\CH005", a rope noose by its stake, and its stairs
+                               "UNIT\\CH006", steps down into the dark (both the same in every pose)
   data/sprite/battle/item.json  the thrown item picture "BATTLE\\ITEM": ITEM005, a gem spinning
   data/sprite/battle/item.png   about its upright axis in eight frames of 24 x 24, centred
   data/puppet/btPuppet.json   the definitions: model 'm' "lancer" and sprite 'S' "walker", their
                               locater names and animations (an attack or a hit plays once, then
                               stands), and the same as model "ENEMY\\LANCER" (with RUN, DEAD and CAST)
                               and sprite "UNIT\\CH001" (packed again as "sprite\\unit\\ch001.spr";
-                              its attack plays once and ends, DEAD holds its hurt pose);
+                              its attack plays once and ends, DEAD holds its hurt pose), and the
+                              creatures' and the floor objects' sprites "UNIT\\CH002" to
+                              "UNIT\\CH006" the same way;
                               the ball weapon 'm' "..\\MESH\\ENEMY\\BALL_WEAPON" (standing on SPIN)
                               and the item picture 's' "BATTLE\\ITEM" (ITEM005 looping);
                               tools/tagged_pack turns it into "data\\btPuppet.dat".
@@ -381,21 +389,26 @@ def walker_shape(direction, pose, x, y):
     return None
 
 
-def walker_pixel(x, y):
-    pose_index, direction = x // CELL_W, y // CELL_H
-    px, py = x % CELL_W, y % CELL_H
-    pose = POSES[pose_index]
-    colour = walker_shape(direction, pose, px, py)
-    if colour is not None:
-        return colour
-    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        qx, qy = px + dx, py + dy
-        if 0 <= qx < CELL_W and 0 <= qy < CELL_H and walker_shape(direction, pose, qx, qy) is not None:
-            return OUTLINE
-    return CLEAR
+def sprite_pixel(shape):
+    """The pixel function of a sprite sheet: one cell per pose across, one row per direction down,
+    each figure ringed by the outline."""
+    def pixel(x, y):
+        pose_index, direction = x // CELL_W, y // CELL_H
+        px, py = x % CELL_W, y % CELL_H
+        pose = POSES[pose_index]
+        colour = shape(direction, pose, px, py)
+        if colour is not None:
+            return colour
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            qx, qy = px + dx, py + dy
+            if 0 <= qx < CELL_W and 0 <= qy < CELL_H and shape(direction, pose, qx, qy) is not None:
+                return OUTLINE
+        return CLEAR
+    return pixel
 
 
-def walker_description():
+def sprite_description(image):
+    """The sprite file of a sheet: its cells, and each animation in each of the five directions."""
     parts, animations = [], []
     for direction in range(5):
         cell = 1 + direction * len(POSES)
@@ -408,8 +421,250 @@ def walker_description():
             animations.append({"name": "%s_%d" % (name, direction),
                                "script": "s%dp%d-%d" % (milliseconds, first, first + count - 1)})
             first += count
-    return {"magic": "SPA4", "textures": [{"image": "walker.png", "mode": 0}], "anchors": [[]], "parts": parts,
+    return {"magic": "SPA4", "textures": [{"image": image, "mode": 0}], "anchors": [[]], "parts": parts,
             "animations": animations}
+
+
+# --- the grotto's creatures ----------------------------------------------------------------------
+# The enemies, the ally and the floor objects the story places, each a sprite of its own in the
+# walker's layout and poses (five directions, STAND, RUN, ATTACK0 and DAMAGE): the cave newt
+# "UNIT\CH002", the gloom bat "UNIT\CH003", the gull "UNIT\CH004", the snare "UNIT\CH005" and the
+# stairs "UNIT\CH006". Each figure is a few round parts seen from above and in front; a pixel takes
+# the colour of the nearest part to the viewer that covers it.
+
+# The direction a figure faces on the screen (x right, y toward the viewer), and the ground's
+# foreshortening: 0 faces the viewer, 2 faces left, 4 faces away.
+FACING = {0: (0.0, 1.0), 1: (-0.7071, 0.7071), 2: (-1.0, 0.0), 3: (-0.7071, -0.7071), 4: (0.0, -1.0)}
+GROUND_SQUASH = 0.5
+
+
+class Figure:
+    """Round parts, each with a depth (larger: nearer the viewer) and a colour."""
+
+    def __init__(self):
+        self.parts = []
+
+    def disc(self, centre, rx, ry, colour, depth):
+        self.parts.append(("disc", centre, rx, ry, colour, depth))
+
+    def capsule(self, a, b, radius, colour, depth, end_radius=None):
+        self.parts.append(("capsule", a, b, radius, radius if end_radius is None else end_radius, colour, depth))
+
+    def triangle(self, a, b, c, colour, depth):
+        self.parts.append(("triangle", a, b, c, colour, depth))
+
+    def colour(self, x, y):
+        px, py = x + 0.5, y + 0.5
+        best = None
+        for part in self.parts:
+            if part[0] == "disc":
+                _, (cx, cy), rx, ry, colour, depth = part
+                inside = rx > 0 and ry > 0 and ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1.0
+            elif part[0] == "capsule":
+                _, (ax, ay), (bx, by), ra, rb, colour, depth = part
+                dx, dy = bx - ax, by - ay
+                length2 = dx * dx + dy * dy
+                t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length2))
+                qx, qy = ax + t * dx, ay + t * dy
+                inside = math.hypot(px - qx, py - qy) <= ra + (rb - ra) * t
+            else:
+                _, a, b, c, colour, depth = part
+                inside = in_triangle((px, py), a, b, c)
+            if inside and (best is None or depth >= best[1]):
+                best = (colour, depth)
+        return None if best is None else best[0]
+
+
+def in_triangle(p, a, b, c):
+    def side(u, v, w):
+        return (u[0] - w[0]) * (v[1] - w[1]) - (v[0] - w[0]) * (u[1] - w[1])
+    d1, d2, d3 = side(p, a, b), side(p, b, c), side(p, c, a)
+    return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+
+
+def along(origin, facing, t, lift=0.0, side=0.0):
+    """The screen point `t` units ahead of `origin` on the ground, `side` units to the figure's
+    right, raised by `lift`."""
+    fx, fy = facing
+    rx, ry = -fy, fx  # the figure's right hand
+    return (origin[0] + fx * t + rx * side, origin[1] + (fy * t + ry * side) * GROUND_SQUASH - lift)
+
+
+def add_eyes(f, head, facing, ahead, lift, spread, radius, depth):
+    """The eyes of a head seen from the front or the side: two, or one in profile; none from
+    behind."""
+    if facing[1] <= -0.5:
+        return
+    for side in ((-spread, spread) if abs(facing[0]) < 0.9 else (-spread * 0.7,)):
+        f.disc(along(head, facing, ahead, lift, side), radius, radius, EYE, depth)
+
+
+def hurt(colour, x, y, pose):
+    """The hit's flash: the first damage frame speckled red."""
+    name, frame = pose
+    return HURT if name == "DAMAGE" and frame == 0 and colour is not None and (x + y) % 3 == 0 else colour
+
+
+NEWT_SKIN = (236, 202, 196, 255)
+NEWT_SHADE = (204, 160, 160, 255)
+NEWT_SPOT = (178, 120, 132, 255)
+EYE = (30, 20, 34, 255)
+MOUTH = (200, 60, 70, 255)
+
+
+def newt_shape(direction, pose, x, y):
+    """The cave newt: a pale, low, long figure with a tail and four splayed feet."""
+    name, frame = pose
+    facing = FACING[direction]
+    lunge = {"ATTACK0": [0, 2, 4, 1], "DAMAGE": [-2, -1]}.get(name, [0] * 4)[frame]
+    stride = {"RUN": [1.5, 0, -1.5, 0]}.get(name, [0] * 4)[frame]
+    sway = {"RUN": [1.2, 0, -1.2, 0], "STAND": [0, 0.6]}.get(name, [0] * 4)[frame]
+    centre = along((16.0, 38.0), facing, lunge * 0.5)
+    f = Figure()
+    depth = lambda point, bias=0.0: point[1] + bias
+    # The tail, swaying, then the body and the head.
+    tail_root, tail_tip = along(centre, facing, -5), along(centre, facing, -17, side=sway * 3)
+    f.capsule(tail_root, tail_tip, 3.2, NEWT_SHADE, depth(along(centre, facing, -12)), 0.9)
+    body_back, body_front = along(centre, facing, -7, 2), along(centre, facing, 4, 2)
+    f.capsule(body_back, body_front, 5.0, NEWT_SKIN, depth(centre))
+    for t, side in ((-3.5, 2.0), (0.5, -2.4), (2.5, 2.2)):
+        f.disc(along(centre, facing, t, 3.5, side), 1.3, 1.1, NEWT_SPOT, depth(centre, 0.5))
+    head = along(centre, facing, 9 + lunge * 0.5, 3.0)
+    f.disc(head, 4.6, 4.0, NEWT_SKIN, depth(head, 0.2))
+    # Four feet splayed at the body's sides, stepping in turn when it runs.
+    for t, side, step in ((4.0, 6.5, stride), (4.0, -6.5, -stride), (-4.0, 6.5, -stride), (-4.0, -6.5, stride)):
+        foot = along(centre, facing, t + step, 0, side)
+        f.disc(foot, 2.0, 1.5, NEWT_SHADE, depth(foot, -0.5))
+    # The eyes toward the viewer, the mouth open in the bite.
+    add_eyes(f, head, facing, 2.0, 1.6, 2.2, 0.9, depth(head, 5))
+    if name == "ATTACK0" and frame in (1, 2) and facing[1] > -0.5:
+        mouth = along(head, facing, 3.5, -1.0)
+        f.disc(mouth, 2.0, 1.1, MOUTH, depth(head, 6))
+    return hurt(f.colour(x, y), x, y, pose)
+
+
+BAT_BODY = (78, 66, 96, 255)
+BAT_WING = (54, 44, 70, 255)
+BAT_BONE = (96, 84, 116, 255)
+BAT_EYE = (230, 50, 50, 255)
+FANG = (240, 240, 240, 255)
+
+
+def bat_shape(direction, pose, x, y):
+    """The gloom bat: a small dark body with pointed ears and red eyes, hanging in the air between
+    two wide wings that beat."""
+    name, frame = pose
+    facing = FACING[direction]
+    tip_lift = {"STAND": [9, -3], "RUN": [11, 4, -5, 4], "ATTACK0": [11, 11, -6, 0], "DAMAGE": [-6, -5]}[name][frame]
+    dive = {"ATTACK0": [0, -1, 3, 1], "DAMAGE": [-1, 0]}.get(name, [0] * 4)[frame]
+    span = max(0.55, abs(facing[1])) * (0.6 if name == "DAMAGE" else 1.0)
+    cx, cy = 16.0 + facing[0] * dive, 22.0 + dive + facing[1] * dive * GROUND_SQUASH
+    f = Figure()
+    near = facing[1] >= 0  # the wings are behind the body when it faces the viewer
+    wing_depth = cy - 3 if near else cy + 3
+    for sign in (-1, 1):
+        shoulder_top, shoulder_low = (cx + sign * 2.5, cy - 3.0), (cx + sign * 2.5, cy + 3.0)
+        tip = (cx + sign * 15.0 * span, cy - tip_lift)
+        f.triangle(shoulder_top, tip, shoulder_low, BAT_WING, wing_depth)
+        # The wing's finger bones and the scalloped edge between them.
+        f.capsule(shoulder_top, tip, 0.7, BAT_BONE, wing_depth + 0.1)
+        for share in (0.45, 0.8):
+            knuckle = (cx + sign * 15.0 * span * share, cy - tip_lift * share)
+            f.capsule(knuckle, (knuckle[0], knuckle[1] + 4.5 * (1 - share) + 1.5), 0.5, BAT_BONE, wing_depth + 0.1)
+    f.disc((cx, cy), 4.0, 5.0, BAT_BODY, cy)
+    head = (cx + facing[0] * 1.5, cy - 6.0)
+    f.disc(head, 3.4, 3.0, BAT_BODY, cy + 0.5)
+    for sign in (-1, 1):
+        ear = head[0] + sign * 2.0
+        f.triangle((ear - 1.2, head[1] - 1.5), (ear + 1.2, head[1] - 1.5), (ear + sign * 0.8, head[1] - 5.5), BAT_BODY,
+                   cy + 0.4)
+    if facing[1] > -0.5:
+        eyes = (-1.3, 1.3) if abs(facing[0]) < 0.9 else (facing[0] * 1.0,)
+        for side in eyes:
+            f.disc((head[0] + side, head[1] - 0.2), 0.8, 0.8, BAT_EYE, cy + 5)
+        if name == "ATTACK0" and frame in (1, 2):
+            for side in (-0.8, 0.8):
+                f.disc((head[0] + side, head[1] + 2.2), 0.5, 0.9, FANG, cy + 6)
+    return hurt(f.colour(x, y), x, y, pose)
+
+
+GULL_WHITE = (244, 244, 238, 255)
+GULL_GREY = (150, 158, 170, 255)
+GULL_DARK = (60, 64, 72, 255)
+GULL_BEAK = (240, 200, 50, 255)
+GULL_LEG = (232, 144, 64, 255)
+
+
+def gull_shape(direction, pose, x, y):
+    """The gull: a white bird on orange legs, grey wings folded along its back, a yellow beak."""
+    name, frame = pose
+    facing = FACING[direction]
+    peck = {"ATTACK0": [0, 3, 5, 1], "DAMAGE": [-2, -1]}.get(name, [0] * 4)[frame]
+    step = {"RUN": [2, 0, -2, 0]}.get(name, [0] * 4)[frame]
+    flap = {"RUN": [3, 6, 3, 0], "DAMAGE": [5, 2]}.get(name, [0] * 4)[frame]
+    bob = {"STAND": [0, 1]}.get(name, [0] * 4)[frame]
+    ground = (16.0, 44.0)
+    f = Figure()
+    for side, swing in ((1.8, step), (-1.8, -step)):
+        foot = along(ground, facing, swing * 0.5, 0, side)
+        hip = along(ground, facing, 0, 8 - bob, side * 0.8)
+        f.capsule(hip, foot, 0.7, GULL_LEG, foot[1] - 1)
+        f.disc((foot[0], foot[1]), 1.6, 0.8, GULL_LEG, foot[1] - 1)
+    body_centre = along(ground, facing, 0, 12 - bob)
+    f.capsule(along(body_centre, facing, -6, -1), along(body_centre, facing, 4, 0), 5.0, GULL_WHITE, body_centre[1])
+    f.disc(along(body_centre, facing, -8.5, -0.5), 2.4, 2.0, GULL_DARK, body_centre[1] - 0.5)
+    # The wings along the back, lifting off it while the bird hurries or is struck.
+    for side in (3.6, -3.6):
+        root = along(body_centre, facing, 1.5, 2.5, side)
+        end = along(body_centre, facing, -8, 2.5 + flap, side * (1.0 + flap * 0.15))
+        wing_depth = body_centre[1] + (0.4 if facing[1] >= 0 else -0.4) + side * facing[0] * 0.1
+        f.capsule(root, end, 2.6, GULL_GREY, wing_depth, 1.4)
+        f.disc(end, 1.4, 1.4, GULL_DARK, wing_depth + 0.05)
+    head = along(body_centre, facing, 5.0 + peck, 7.0 - peck * 0.8)
+    head_depth = head[1] + 6
+    f.disc(head, 3.6, 3.4, GULL_WHITE, head_depth)
+    beak_depth = head_depth + (0.5 if facing[1] > -0.5 else -0.5)  # behind the head seen from the back
+    f.capsule(along(head, facing, 2.5), along(head, facing, 6.5, -0.5), 1.0, GULL_BEAK, beak_depth, 0.6)
+    add_eyes(f, head, facing, 1.0, 0.8, 1.5, 0.7, head_depth + 1)
+    return hurt(f.colour(x, y), x, y, pose)
+
+
+ROPE = (176, 132, 72, 255)
+ROPE_DARK = (120, 86, 46, 255)
+STAKE = (92, 70, 52, 255)
+STONE = (150, 144, 136, 255)
+STONE_DARK = (104, 98, 92, 255)
+DEPTH = (26, 22, 30, 255)
+
+
+def snare_shape(direction, pose, x, y):
+    """The snare: a rope noose lying open on the ground, tied to a stake; the same from every side."""
+    f = Figure()
+    f.capsule((6.0, 44.0), (6.0, 36.0), 1.4, STAKE, 50)
+    f.capsule((6.0, 41.0), (9.5, 42.0), 0.9, ROPE_DARK, 40)
+    ring = [(17.0 + 8.5 * math.cos(a), 42.0 + 4.0 * math.sin(a)) for a in (2 * math.pi * i / 16 for i in range(17))]
+    for i, (a, b) in enumerate(zip(ring, ring[1:])):
+        f.capsule(a, b, 0.9, ROPE if i % 4 else ROPE_DARK, 40 + i * 0.01)
+    return f.colour(x, y)
+
+
+def stairs_shape(direction, pose, x, y):
+    """The stairs down: a dark opening in the floor with stone steps falling into it."""
+    f = Figure()
+    f.triangle((3.0, 46.0), (29.0, 46.0), (26.0, 33.0), STONE_DARK, 10)
+    f.triangle((3.0, 46.0), (26.0, 33.0), (6.0, 33.0), STONE_DARK, 10)
+    f.triangle((5.0, 45.0), (27.0, 45.0), (24.5, 34.5), DEPTH, 11)
+    f.triangle((5.0, 45.0), (24.5, 34.5), (7.5, 34.5), DEPTH, 11)
+    for step, top in enumerate((35.5, 38.5, 41.5)):
+        inset = 2.5 + step * 1.5
+        f.capsule((7.5 + inset * 0.3, top), (24.5 - inset * 0.3, top), 1.0, STONE if step % 2 == 0 else STONE_DARK,
+                  12 + step)
+    return f.colour(x, y)
+
+
+CREATURES = [("ch002", "the cave newt", newt_shape), ("ch003", "the gloom bat", bat_shape),
+             ("ch004", "the gull", gull_shape), ("ch005", "the snare", snare_shape),
+             ("ch006", "the stairs down", stairs_shape)]
 
 
 # --- the ball weapon ---------------------------------------------------------------------------
@@ -560,9 +815,13 @@ def definitions():
     # picture plays the animation its flight asks for.
     ball_weapon = {"STAND": [[8, "SPIN"]]}
     item = {"ITEM005": [[8, "ITEM005"]]}
+    # The grotto's creatures wear their own sprites with the same poses and endings.
+    sprites = {"walker": walker, "UNIT\\CH001": unit_walker}
+    for name, _, _ in CREATURES:
+        sprites["UNIT\\" + name.upper()] = dict(unit_walker)
     return {
         "m": {"lancer": lancer, "ENEMY\\LANCER": enemy_lancer, "..\\MESH\\ENEMY\\BALL_WEAPON": ball_weapon},
-        "S": {"walker": walker, "UNIT\\CH001": unit_walker},
+        "S": sprites,
         "s": {"BATTLE\\ITEM": item},
     }
 
@@ -585,10 +844,15 @@ def main():
     write_text(os.path.join("data", "mesh", "spear.x"), spear_text(), "\r\n")
     png(os.path.join("data", "bmp", "battle", "shadow.png"), 64, 64, shadow_pixel)
     png(os.path.join("data", "bmp", "trail_slash.png"), 32, 32, trail_pixel)
-    png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, walker_pixel)
+    png(os.path.join("data", "sprite", "walker.png"), CELL_W * len(POSES), CELL_H * 5, sprite_pixel(walker_shape))
     write_text(os.path.join("data", "sprite", "walker.json"),
                "// The battle sprite \"walker\"; scripts/make_puppet_data.py wrote it.\n" +
-               json.dumps(walker_description(), indent=1) + "\n")
+               json.dumps(sprite_description("walker.png"), indent=1) + "\n")
+    for name, what, shape in CREATURES:
+        png(os.path.join("data", "sprite", "unit", name + ".png"), CELL_W * len(POSES), CELL_H * 5, sprite_pixel(shape))
+        write_text(os.path.join("data", "sprite", "unit", name + ".json"),
+                   "// The battle sprite \"UNIT\\%s\", %s; scripts/make_puppet_data.py wrote it.\n" % (name.upper(), what) +
+                   json.dumps(sprite_description(name + ".png"), indent=1) + "\n")
     write_text(os.path.join("data", "mesh", "enemy", "ball_weapon.x"), ball_text(), "\r\n")
     png(os.path.join("data", "sprite", "battle", "item.png"), GEM_CELL * GEM_FRAMES, GEM_CELL, gem_pixel)
     write_text(os.path.join("data", "sprite", "battle", "item.json"),

@@ -17,6 +17,8 @@ packages=(
   libx11-dev libxtst-dev  # the pointer and focus under X; real X input in the display tests
   xdotool  # answers the game's own windows in the start-up test on a fresh display
   lame  # makes the MP3 fixtures of tests/data/sound
+  libgl-dev libegl-dev libepoxy-dev  # the GL device: its headers and function loader
+  libgl1-mesa-dri libegl-mesa0  # Mesa's drivers: the GL device's tests run on its llvmpipe
   "$@"
 )
 

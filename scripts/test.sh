@@ -14,6 +14,9 @@ stage_done "install, configure and build"
 "$here/scripts/clang_check.sh" "$build" > "$build/clang_check.log" 2>&1 &
 clang_check=$!
 tests_status=0
+# The tests draw with the software device, the reference of every golden picture, and spare each
+# process the driver's probe; the tests of the GL device ask for it themselves.
+export ZERIN_DEVICE=software
 # Each GoogleTest suite takes one of the machine's cores ("cpus" slots); the tests that mostly wait
 # on child programs and displays take none, so as many again run beside them.
 cores=$(nproc)

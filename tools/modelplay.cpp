@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "device/d3d/d3d_application.h"
-#include "device/d3d/shell_globals.h"
 #include "platform/d3dx/d3dx9.h"
 #include "script/model/lapp_allocator.h"
 #include "script/model/lapp_texture_manager.h"
@@ -42,6 +41,7 @@
 #include "script/model/runtime/motion_manager.h"
 #include "platform/kernel/strings.h"
 #include "tlib/sys/random.h"
+#include "software_device.h"
 
 namespace {
 
@@ -223,20 +223,7 @@ std::vector<std::string> split_ids(const std::string& text) {
 void print_log_line(const char* line) { std::printf("log: %s", line); }
 
 // The software device the game opens, 1280 x 720, on a stand-in window; null when it cannot be made.
-IDirect3DDevice9Ex* open_device() {
-  using namespace tovrane;
-  ShellGlobals().MainWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x1234));
-  if (!D3DApplication::CreateDirect3D(false)) return nullptr;
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 1280;
-  p.BackBufferHeight = 720;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = ShellGlobals().MainWindow;
-  p.Windowed = TRUE;
-  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  return D3DApp::SetDevice(&p, D3DDEVTYPE_HAL) == D3D_OK ? GetD3DDevice() : nullptr;
-}
+IDirect3DDevice9Ex* open_device() { return tools_device::open_software_device(1280, 720, false); }
 
 // Draws the model at each time into DIR/frame_N.png.
 int draw_model_frames(const PlayOptions& options) {

@@ -8,4 +8,11 @@ CursorGlideState& CursorGlide() {
   return state;
 }
 
+void EndCursorGlide() {
+  CursorGlideState& g = CursorGlide();
+  const int follow = g.follow;
+  g = CursorGlideState{};
+  g.follow = follow;
+}
+
 }  // namespace tovrane

@@ -17,6 +17,10 @@ struct CursorGlideState {
 
 CursorGlideState& CursorGlide();
 
+// Ends a glide under way (the target and the glide's position forgotten); the story's follow
+// state stays.
+void EndCursorGlide();
+
 // Asks the pointer to glide to a client point.
 inline void SetCursorGlideTarget(const int x, const int y) {
   CursorGlide().target_x = x;

@@ -1,8 +1,10 @@
-// Conversions of reals to integers with the results the game's rules were written against.
+// Conversions of reals to integers (and of doubles to floats) with the results the game's rules
+// were written against.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tovrane {
 
@@ -27,6 +29,13 @@ inline std::int32_t clamp_to_int32(std::int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<std::int32_t>(value);
+}
+
+// A double as a float, held at the float range (NaN stays NaN): a script's huge number never
+// reaches the undefined conversion.
+inline float saturate_to_float(double value) {
+  constexpr double kLimit = std::numeric_limits<float>::max();
+  return static_cast<float>(value > kLimit ? kLimit : value < -kLimit ? -kLimit : value);
 }
 
 // The nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), in the default rounding

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -455,6 +456,30 @@ TEST(SoundDecodeMp3, AFrameCountTheDataCannotHoldIsIgnored) {
   mp3[count] = mp3[count + 1] = mp3[count + 2] = 0;
   mp3[count + 3] = 30;
   EXPECT_EQ(Decode(mp3, &format, nullptr, 0), 30u * 1152 * 2);
+}
+
+// The fuzzers' damaged stream (fuzz/regressions/sound): an MPEG-1 layer II header at 32 kbit/s,
+// 48 kHz, stereo, a Xing block declaring 0xFFFFFF1D frames, then free-format frames of 8 bytes,
+// each of which the decoder takes for 1152 sample frames. The count is ignored and the conversion
+// stops at the constant-rate estimate, at once.
+TEST(SoundDecodeMp3, ADamagedLayerTwoStreamWithFreeFormatFillerDecodesAtOnce) {
+  std::vector<BYTE> mp3 = {0xFF, 0xFD, 0x14, 0x00};
+  mp3.resize(36, 0);
+  // "Xing", its flags (a frame count follows) and the count.
+  for (const int b : {0x58, 0x69, 0x6E, 0x67, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0x1D}) mp3.push_back(static_cast<BYTE>(b));
+  while (mp3.size() < 776) {
+    for (const int b : {0xFF, 0xFD, 0x04, 0x00, 0, 0, 0, 0}) mp3.push_back(static_cast<BYTE>(b));
+  }
+  mp3.resize(776);
+  WAVEFORMATEX format{};
+  BYTE* samples = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  const DWORD size = Decode(mp3, &format, &samples, 0, 0.7f);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(size, (776u + 95u) / 96u * 1152u * 4u);
+  EXPECT_NE(samples, nullptr);
+  tovrane::FreeSoundSamples(samples);
+  EXPECT_LT(seconds, 1.0);
 }
 
 TEST(SoundDecodeMp3, DecodesMpeg2StereoWithBothChannels) {

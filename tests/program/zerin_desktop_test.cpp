@@ -2,8 +2,8 @@
 // as a newcomer starts it: the start-up's network question is a window a player sees (a picture
 // of the whole screen goes to the test output), found by what it shows, and real X input from
 // xdotool answers it; SIGTERM while it is up ends the program; and when the display goes away
-// under the running game, the game saves and ends at once; on a desktop smaller than its window the
-// whole window stays on the screen.
+// under the running game, the game saves and ends at once (and as its close does when it was
+// closing); on a desktop smaller than its window the whole window stays on the screen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -239,6 +239,44 @@ TEST_F(ZerinOnADesktop, TheGameEndsAtOnceWhenItsDisplayGoesAway) {
   std::int32_t safety_quit = -1;
   RegReadValue(u"main", u"SafetyQuit", safety_quit);
   EXPECT_EQ(safety_quit, 0) << "a close's clean end";
+}
+
+// SIGTERM, then the X server ends: the display goes while the program closes, or once its exit
+// has begun (its exit handlers tearing down what its last words would write through). Either way
+// the program ends as its close does, with status 0, every time.
+TEST_F(ZerinOnADesktop, ADisplayGoingAfterSigtermEndsTheProgramAsTheCloseDoes) {
+  const std::int32_t no = 0;
+  ASSERT_TRUE(RegWriteValue(u"main", u"ConnectNetwork", REG_DWORD, &no, sizeof no));
+  ASSERT_TRUE(RegWriteValue(u"main", u"AutoUpdate", REG_DWORD, &no, sizeof no));
+  CloseConnection();
+  constexpr int kRuns = 5;
+  for (int run = 0; run < kRuns; ++run) {
+    test_support::VirtualDisplay display;
+    ASSERT_TRUE(display.started()) << run;
+    std::vector<std::string> environment = Environment();
+    for (std::string& variable : environment)
+      if (variable.rfind("DISPLAY=", 0) == 0) variable = display.Variable();
+    environment.push_back("ZERIN_DIALOG_DEFAULTS=1");
+    // The wait below reads this run's log, not the last one's.
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path()))
+      if (entry.path().filename() == "zerin_1.log") logs.push_back(entry.path());
+    for (const auto& log : logs) std::filesystem::remove(log);
+    ChildProcess zerin(ZERIN_PROGRAM, environment);
+    ASSERT_TRUE(zerin.started());
+    ASSERT_TRUE(test_support::WaitForChangeUntil(
+                    home_.path(), 60,
+                    [&] {
+                      return test_support::ProgramLogText(home_.path()).find("start: first frame") != std::string::npos ||
+                             zerin.Ended();
+                    },
+                    zerin.end_descriptor()) &&
+                !zerin.Ended())
+        << "run " << run << "\n" << test_support::ProgramLogText(home_.path());
+    zerin.Terminate();
+    display.End();
+    EXPECT_EQ(zerin.Wait(30), 0) << "run " << run << "\n" << test_support::ProgramLogText(home_.path());
+  }
 }
 
 // The largest viewable top-level window of the program (xdotool's class name "zerin"), else 0.

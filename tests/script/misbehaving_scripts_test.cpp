@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -145,12 +146,14 @@ const char* const kMemoryKeeper =
     "end\n"
     "function after() end\n";
 
-// Lets the hoard go (neither step allocates) and collects it.
-void ReleaseHoard() {
-  lua_State* const state = tovrane::script::GetScriptState();
-  lua_pushnil(state);
-  lua_setfield(state, LUA_GLOBALSINDEX, "hoard");
-  tovrane::lua::collect_garbage(state, nullptr);
+// Whether a block of `bytes` can be had (and given back) now.
+bool MemoryToBeHad(const std::size_t bytes) {
+  try {
+    std::vector<char> block(bytes, 1);
+    return block.back() == 1;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 const char* const kNest =
@@ -237,10 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"ScriptKeepingTheMemoryItExhausted",
                      {{"_global", kMemoryKeeper}},
                      [] {
+                       // The hoard stays in a global: the engine closes the state to get the
+                       // memory back, so the program can go on allocating (its frames do).
                        test_support::LimitAddressSpace(std::size_t{256} << 20);
                        const bool kept = CallByName("keep");
-                       ReleaseHoard();
-                       return kept || !CallByName("after");
+                       return kept || tovrane::script::GetScriptState() != nullptr || !MemoryToBeHad(std::size_t{64} << 20);
                      },
                      "calling function<keep> : SCRIPT MEMORY ERROR : not enough memory",
                      true},

@@ -9,6 +9,7 @@
 #include "battle/act/batch.h"
 #include "battle/logic/support/turn_order_dump.h"
 #include "battle/system/main.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/system/turn_log.h"
 #include "battle/visit/visit.h"
@@ -80,6 +81,24 @@ std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inp
   AddInputSteps(steps, inputs, 0, inputs.size(), first_turn);
   steps.push_back({Waiting, [] {}});
   return steps;
+}
+
+DrawingOff::DrawingOff() { battle::set_drawing_off(true); }
+DrawingOff::~DrawingOff() { battle::set_drawing_off(false); }
+
+void DrawTheBattle(const bool on) {
+  if (battle::system_t* const system = battle::visit::battle_system())
+    system->set_drawing_off(!on && battle::drawing_off());
+}
+
+void AddDrawnCapture(std::vector<story_test::PlayStep>& steps, const int frames, std::function<void()> compare) {
+  // A step acts before its frame is drawn, and a capture reads the frame drawn before it.
+  EXPECT_GE(frames, 2) << "the frame before the capture is drawn";
+  steps.push_back({story_test::After(frames - 1), [] { DrawTheBattle(true); }});
+  steps.push_back({story_test::After(1), [compare = std::move(compare)] {
+                     compare();
+                     DrawTheBattle(false);
+                   }});
 }
 
 void SetNewGameSeed() {

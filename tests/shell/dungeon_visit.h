@@ -48,17 +48,39 @@ void AddInputSteps(std::vector<story_test::PlayStep>& steps, const std::vector<s
 std::vector<story_test::PlayStep> InputSteps(const std::vector<std::string>& inputs,
                                              std::function<void()> at_first_wait = {});
 
+// While it lives, every battle runs with its drawing off, as the program's start option
+// "--no-battle-drawing" runs it: the logic, the act clock and the orders as drawn, nothing of the
+// battle drawn.
+class DrawingOff {
+ public:
+  DrawingOff();
+  ~DrawingOff();
+  DrawingOff(const DrawingOff&) = delete;
+  DrawingOff& operator=(const DrawingOff&) = delete;
+};
+
+// Turns the running battle's drawing on, or back to the start option, from the next frame
+// (nothing without a battle).
+void DrawTheBattle(bool on);
+
+// Steps that compare the frame shown `frames` frames from now (at least 2) with a golden picture
+// by `compare`, the battle drawn only for that frame.
+void AddDrawnCapture(std::vector<story_test::PlayStep>& steps, int frames, std::function<void()> compare);
+
 // The visit entered without the title takes the new game's floor seed from here.
 void SetNewGameSeed();
 
 // Plays `steps` from the visit script's "dungeon" with the new game's floor seed set.
 story_test::PlayResult PlayFromTheDungeon(std::vector<story_test::PlayStep> steps, int frame_limit = 6000);
 
-// A program test of the visit.
+// A program test of the visit, its battle's drawing off.
 class VisitTest : public shell_test::ShellTest {
  protected:
   // Plays `steps` as `PlayFromTheDungeon` does and expects every one taken.
   void PlayTheVisit(std::vector<story_test::PlayStep> steps);
+
+ private:
+  const DrawingOff drawing_off_;
 };
 
 // While it lives: the turn lines and the dumps of the act orders the battle plays, one text each.

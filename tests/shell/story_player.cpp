@@ -15,6 +15,7 @@
 #include "frontend/frame_services.h"
 #include "gui/framed/framed_menu.h"
 #include "gui/menu2/test_controls.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/strings.h"
@@ -122,8 +123,9 @@ PlayResult PlayStory(std::vector<PlayStep> steps, const PlayOptions options) {
   frames.update_all_sprites = PlayerFrame;
   if (options.frame_clock) frames.sleep = [](DWORD) {};
   // The pointer starts where a fresh process has it, not where an earlier run left it (a
-  // keyboard choice glides it onto what it chose).
+  // keyboard choice glides it onto what it chose), and no hand has taken it yet.
   SetCursorPos(0, 0);
+  menu2::CWidgets::instance().pointer_in_hand = 0;
   char command_line[] = "";
   player.result.exit_code = WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, command_line, 1);
   frames = tovrane::shell::DefaultFrameEnvironment();

@@ -53,8 +53,24 @@ bool LoadPicturePng(const std::string& path, Picture& picture) {
   return true;
 }
 
+namespace {
+
+bool DrawnByTheGlDevice() {
+  const char* device = std::getenv("ZERIN_DEVICE");
+  return device && std::string(device) == "gl";
+}
+
+// "name_gl.png" for "name.png".
+std::string GlName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name + "_gl" : name.substr(0, dot) + "_gl" + name.substr(dot);
+}
+
+}  // namespace
+
 testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& name, int channel_tolerance,
                                        double allowed_fraction) {
+  if (DrawnByTheGlDevice()) return MatchesGoldenNearby(drawn, name, GlName(name), kGlChannelTolerance, kGlAllowedPixels);
   const std::filesystem::path written = TestOutputDir() / name;
   std::filesystem::create_directories(written.parent_path());  // names may hold a folder
   if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
@@ -72,6 +88,45 @@ testing::AssertionResult MatchesGolden(const Picture& drawn, const std::string& 
   const double allowed = allowed_fraction * static_cast<double>(drawn.pixels.size() * 3);
   if (static_cast<double>(off) > allowed)
     return testing::AssertionFailure() << off << " channels differ; compare " << written << " with " << golden;
+  return testing::AssertionSuccess();
+}
+
+namespace {
+
+bool ChannelsWithin(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+testing::AssertionResult MatchesGoldenNearby(const Picture& drawn, const std::string& name, const std::string& written_as,
+                                             int channel_tolerance, double allowed_fraction) {
+  const std::filesystem::path written = TestOutputDir() / written_as;
+  std::filesystem::create_directories(written.parent_path());
+  if (!SavePicturePng(written.string(), drawn)) return testing::AssertionFailure() << "cannot write " << written;
+  const std::filesystem::path golden = std::filesystem::path(ZERIN_TEST_DATA) / "golden" / name;
+  Picture expected;
+  if (!LoadPicturePng(golden.string(), expected)) return testing::AssertionFailure() << "missing " << golden;
+  if (expected.width != drawn.width || expected.height != drawn.height)
+    return testing::AssertionFailure() << "size differs from " << golden;
+  std::size_t off = 0;
+  for (int y = 0; y < drawn.height; ++y)
+    for (int x = 0; x < drawn.width; ++x) {
+      const std::uint32_t pixel = drawn.pixels[static_cast<std::size_t>(y) * drawn.width + x];
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= drawn.width || ny >= drawn.height) continue;
+          near = ChannelsWithin(pixel, expected.pixels[static_cast<std::size_t>(ny) * drawn.width + nx], channel_tolerance);
+        }
+      off += !near;
+    }
+  const double allowed = allowed_fraction * static_cast<double>(drawn.pixels.size());
+  if (static_cast<double>(off) > allowed)
+    return testing::AssertionFailure() << off << " pixels differ; compare " << written << " with " << golden;
   return testing::AssertionSuccess();
 }
 

@@ -18,6 +18,8 @@
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/falls/dp_gauge.h"
+#include "battle/logic/falls/fall_rewards.h"
 #include "battle/logic/controllers/controller_fixture.h"
 #include "battle/logic/effect/conditions/condition_fixture.h"
 #include "battle/logic/effect/effect_fixture.h"
@@ -39,6 +41,7 @@
 #include "battle/unit/player_unit.h"
 #include "battle/unit/unit_records.h"
 #include "battle/unit/valet_unit.h"
+#include "data/config/bt_config.h"
 #include "data/drop/game_mode.h"
 #include "data/item/containers/item_tables.h"
 #include "data/item/record/item_record.h"
@@ -170,7 +173,28 @@ struct rig_base_t : effect_test::EffectTest {
     WriteTable("btMaster", test_support::Fld1(128, {master}));
     tovrane::master_table<tovrane::info::masterinf_t>().reset();
   }
+  // The run's configuration in the program folder; what the battle keeps of it read afresh.
+  void UseConfig(const config_entries_t& entries) {
+    std::map<std::int32_t, double> by_entry(entries.begin(), entries.end());
+    const std::int32_t count = by_entry.empty() ? 0 : std::max(by_entry.rbegin()->first + 1, 0);
+    WriteConfig(count, [&by_entry](test_support::TaggedDocument& doc, int id) {
+      const auto found = by_entry.find(id);
+      if (found == by_entry.end()) {
+        doc.Null();
+      } else {
+        doc.Double(found->second);
+      }
+    });
+    ForgetConfig();
+  }
+  static void ForgetConfig() {
+    tovrane::btconfig_unload();
+    logic::test::reset_fall_reward_config();
+    logic::test::reset_dp_decay_step();
+  }
+
   void TearDown() override {
+    ForgetConfig();
     tovrane::data::item_table_for_change(tovrane::data::item_box::belongings).records = saved_belongings_;
     tovrane::data::valet_table_mut().erase(effect_test::kQuiet);
     tovrane::master_table<tovrane::info::captureinf_t>().reset();
@@ -416,6 +440,11 @@ class replay_rig_t : public rig_base_t {
       const logic::order_list orders = PlayerTurn(turn, input, label);
       out << "turn " << turn + 1 << ": " << label << "\n";
       Print(out, orders);
+      // A fallen player takes no more turns: the battle is over.
+      if (!Alive(*player)) {
+        out << "the player has fallen in turn " << turn + 1 << ": the battle ends\n";
+        return;
+      }
     }
   }
 
@@ -647,6 +676,12 @@ std::vector<input_t> parse_inputs(const std::string& text, std::string& error) {
 
 std::string run_battle(const options_t& options) {
   replay_rig_t rig;
+  return rig.RunBattle(options);
+}
+
+std::string run_battle(const options_t& options, const config_entries_t& config) {
+  replay_rig_t rig;
+  rig.UseConfig(config);
   return rig.RunBattle(options);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace battle_replay {
@@ -46,10 +47,16 @@ struct options_t {
   std::vector<input_t> inputs;
 };
 
+// Battle configuration entries: {entry, value}; the others absent, so their readers' defaults
+// hold.
+using config_entries_t = std::vector<std::pair<std::int32_t, double>>;
+
 // One whole battle, printed turn by turn: per turn the player's input, the player's and the
 // enemies' turn counts after it and the size of the belongings, the units (cell, facing, HP),
 // the log lines and the order dumps.
 std::string run_battle(const options_t& options);
+// The same battle under a configuration of these entries.
+std::string run_battle(const options_t& options, const config_entries_t& config);
 
 // The same battle saved after `save_after` turns and restored from that save `restores` times,
 // each restore at one reading of the process clock with the reseed count from 0 (a restore mixes

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "battle/logic/records/logic_types.h"
 #include "battle/stratum/floor.h"
 
 namespace tovrane::battle::act {
@@ -26,9 +27,10 @@ bool is_unit_free(const battle::unit::unit_t& unit) {
 
 bool can_act(const battle::unit::unit_t& unit) { return !unit.ai_stopped(); }
 
-std::int32_t controller_plan_key(const battle::unit::unit_t& /*unit*/) {
-  // The controllers carry no plan key yet: every action starts a chain of its own.
-  return 0;
+std::int32_t controller_plan_key(const battle::unit::unit_t& unit) {
+  // A unit that acts at once when struck carries the depth of the chain reaction it is part of:
+  // the units of one depth act together, each depth after the one before.
+  return unit.ai ? unit.ai->chain_depth : 0;
 }
 
 std::shared_ptr<battle::unit::object_t> shared_from_this(battle::unit::object_t& object) {

@@ -69,4 +69,9 @@ struct item_pair_log {
   void operator()(std::vector<std::unique_ptr<act::suborder_t>>& suborders) const;
 };
 
+// The suborder hook of an item of target mode 1, 3 or 6 used on the records: the two-item log of
+// mode 3; the other modes add nothing to the use (empty).
+std::function<void(std::vector<std::unique_ptr<act::suborder_t>>&)> item_act_hook(std::int32_t mode,
+                                                                                  std::vector<data::item_t> records);
+
 }  // namespace tovrane::battle

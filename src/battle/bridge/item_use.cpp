@@ -1,5 +1,6 @@
-// Using an item on other items: the item's target mode decides what its after-orders hook
-// receives; the all-items kind may, by a trial on the floor's generator, identify the whole bag.
+// Using an item on other items: the item's target mode decides what its suborder hook receives
+// (the battle logic hands the hook back); the all-items kind may, by a trial on the floor's
+// generator, identify the whole bag.
 #include "battle/bridge/io.h"
 #include "battle/bridge/item_rules.h"
 #include "battle/act/suborders/suborders.h"
@@ -42,6 +43,12 @@ void item_pair_log::operator()(std::vector<std::unique_ptr<act::suborder_t>>& su
   suborders.push_back(logic::make_show_log_moved<4>(std::move(text)));
 }
 
+std::function<void(std::vector<std::unique_ptr<act::suborder_t>>&)> item_act_hook(
+    const std::int32_t mode, std::vector<data::item_t> records) {
+  if (mode == kTwoItems && records.size() == 2) return item_pair_log{std::move(records[0]), std::move(records[1])};
+  return {};
+}
+
 io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, logic::action_context_t& context,
                                      camp::completion_ptr& completion, const item_t* target_a,
                                      const item_t* target_b) {
@@ -63,12 +70,11 @@ io_t::result_id io_t::start_item_use(unit::unit_t& player, const item_t& item, l
         }
         if (context.skill != nullptr) replace_effect_id(context, kIdentifiedAllEffect);
       }
-      context.after_orders = system->logic->item_use_hook(mode, std::move(targets));
+      context.suborder_hook = system->logic->item_use_hook(mode, std::move(targets));
     } else if (mode == kTwoItems && target_a != nullptr && target_b != nullptr) {
-      context.after_orders = system->logic->item_use_hook(mode, {*target_a, *target_b});
-      context.suborder_hook = item_pair_log{*target_a, *target_b};
+      context.suborder_hook = system->logic->item_use_hook(mode, {*target_a, *target_b});
     } else if (mode == kOneItem && target_b != nullptr) {
-      context.after_orders = system->logic->item_use_hook(mode, {*target_b});
+      context.suborder_hook = system->logic->item_use_hook(mode, {*target_b});
     }
   }
   return start_now(player, completion, context);

@@ -162,16 +162,27 @@ void radar_t::draw(const draw::state_t& /*state*/) {
     const WCHAR* const path = CreateFileName(ResourceFileNames, menu2::kPictureFileKind, u"battle\\radar");
     texture_ = graphic::make_file_texture(path);
   }
+  if (build_geometry()) render();
+}
+
+void radar_t::skip(const draw::state_t& /*state*/) {
+  if (frozen || mode_ == hidden_mode) return;
+  stratum::floor_t* const floor = radar_floor(*owner_);
+  if (floor != nullptr) floor->mapRef->PlaceRadar(cell_size_, mode_ == large_mode ? 1 : 0);
+  build_geometry();
+}
+
+bool radar_t::build_geometry() {
   refresh_units();
   const bool ping = ping_clock >= 1.0;
   if (ping) ping_clock = 0.0;
   vertices_.clear();
   indices_.clear();
   map_place_t place{};
-  if (!place_map(place)) return;
+  if (!place_map(place)) return false;
   add_markers(place, ping);
   add_ripples(place);
-  render();
+  return true;
 }
 
 // Where the floor's map lies in back-buffer pixels, from its last drawing; false without a map.

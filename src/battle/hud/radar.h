@@ -71,6 +71,9 @@ class radar_t : public draw::node_t, public advancer::node_t, public pre_shared:
   void advance(const advancer::state_t& state) override;
   // Skipped while frozen or hidden: the floor map, then the markers and ripples in one draw.
   void draw(const draw::state_t& state) override;
+  // A frame that draws nothing: the floor map's place, the pings and the ripples as a draw
+  // keeps them.
+  void skip(const draw::state_t& state) override;
 
   // The marker table (kind 0 draws nothing).
   static const std::array<radar_marker_t, kind_count>& markers();
@@ -99,6 +102,8 @@ class radar_t : public draw::node_t, public advancer::node_t, public pre_shared:
   struct map_place_t {
     float origin_x, origin_y, cell;
   };
+  // The frame's markers and ripples (the pings they start); false without a map.
+  bool build_geometry();
   bool place_map(map_place_t& place) const;
   void refresh_units();
   void add_quad(float left, float top, float right, float bottom, D3DCOLOR colour, std::int32_t picture);

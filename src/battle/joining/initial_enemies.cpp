@@ -67,6 +67,11 @@ system_t::race_distributer_t& ready_distributer(system_t& system) {
   return races;
 }
 
+// Whether a draw of the distributer can give a race at all.
+bool has_drawable_race(const system_t::race_distributer_t& races) {
+  return std::any_of(races.entries.begin(), races.entries.end(), [](const auto& entry) { return entry.weight > 0.0; });
+}
+
 // Removes the last occurrence of the cell.
 void drop_last_cell(std::vector<std::int32_t>& cells, const std::int32_t cell) {
   const auto at = std::find(cells.rbegin(), cells.rend(), cell);
@@ -82,6 +87,7 @@ struct spawn_setup_t {
   double room_balance_chance = 0.0;
   bool no_actor = false;
   std::function<bool(const info::unitinf_t&)> mutant;
+  bool* no_free_cell = nullptr;  // set when no cell could be picked for the unit
 };
 
 // Where the unit stands and how it faces; the list its cell is to leave (null: none).
@@ -122,7 +128,10 @@ system_t::joined_t spawn_one(system_t& system, const spawn_setup_t& setup) {
     if (!*setup.candidates) *setup.candidates = system.collect_free_cells(setup.first_list);
     list = &**setup.candidates;
   }
-  if (!placed && !system.pick_cell(*setup.record, choice, *list, setup.room_balance_chance)) return {};
+  if (!placed && !system.pick_cell(*setup.record, choice, *list, setup.room_balance_chance)) {
+    if (setup.no_free_cell != nullptr) *setup.no_free_cell = true;
+    return {};
+  }
   system_t::summon_request_t request;
   request.record = setup.record;
   request.position = {choice.x, choice.y};
@@ -270,19 +279,27 @@ bool system_t::add_initial_enemies(const std::int32_t kind, std::int32_t count) 
     const std::int32_t distance = data::get_signed(22) != 0 ? kind2_distance_far : 1;
     call.candidates = collect_free_cells({distance, false, false, false, std::nullopt});
   }
-  const std::int32_t attempts = 5 - static_cast<std::int32_t>(static_cast<double>(count) * -1.5);
+  // A script's count reaches the int32 limits: the attempts are counted in 64 bits.
+  const std::int64_t attempts = 5 - static_cast<std::int64_t>(static_cast<double>(count) * -1.5);
   std::int32_t placed = 0;
-  for (std::int32_t attempt = 0; attempt < attempts && placed < call.count; ++attempt) {
+  for (std::int64_t attempt = 0; attempt < attempts && placed < call.count; ++attempt) {
     system_t::race_distributer_t& races = ready_distributer(*this);
     const info::unitinf_t* record = info::unitinf_find(static_cast<std::int32_t>(races.draw(static_cast<gameid::RACE_ID>(0))));
-    if (record == nullptr) continue;
+    if (record == nullptr) {
+      if (!has_drawable_race(races)) break;  // no draw can ever give a unit
+      continue;
+    }
     spawn_setup_t setup;
     setup.record = record;
     setup.candidates = &call.candidates;
     setup.first_list = {initial_distance, false, false, true, std::nullopt};
     setup.room_balance_chance = std::sqrt(static_cast<double>(placed) / call.count);
     setup.mutant = [this, &call](const info::unitinf_t& made) { return initial_mutant_rule(*this, call, made); };
+    bool no_free_cell = false;
+    setup.no_free_cell = &no_free_cell;
     const joined_t joined = spawn_one(*this, setup);
+    // A floor with no free cell left takes no more: further attempts could only fail the same way.
+    if (no_free_cell) break;
     auto* unit = dynamic_cast<unit::unit_t*>(joined.object.get());
     if (unit == nullptr) continue;
     roll_held_start(*this, *unit, joined);

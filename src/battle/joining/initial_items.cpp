@@ -3,6 +3,8 @@
 // fixed items and the weighted items of each category, each made ready as a new floor item.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "battle/joining/initial_placement.h"
@@ -111,12 +113,17 @@ struct item_call_t {
     }
     return item;
   }
-  void place(const info::unitinf_t& record) {
+  std::weak_ptr<void const> token;  // the new items' figures appear once it is let go (none: at once)
+
+  // True when the item was put on the floor.
+  bool place(const info::unitinf_t& record) {
     cell_choice_t choice;
     choice.direction = 4;
-    if (!system->pick_cell(record, choice, candidates, 0.0)) return;
+    if (!system->pick_cell(record, choice, candidates, 0.0)) return false;
     const data::item_t item = prepare(record);
-    if (system->add_select_item(&record, {choice.x, choice.y}, 0, item, {}).object) placed = true;
+    if (!system->add_select_item(&record, {choice.x, choice.y}, 0, item, token).object) return false;
+    placed = true;
+    return true;
   }
   void place_id(const std::int32_t id) {
     if (const info::unitinf_t* record = info::unitinf_find(id)) place(*record);
@@ -187,6 +194,38 @@ bool system_t::add_initial_items(const bool exact) {
     }
   }
   return call.placed;
+}
+
+}  // namespace tovrane::battle
+
+namespace tovrane::battle {
+
+// The periodic drop's objects come as the floor's starting items do: drawn by weight from the floor
+// level's item list (every category the start places), each on a free cell of a room away from
+// the player, made ready on the item reference floor; their figures appear with the drop's order.
+void system_t::spawn_floor_objects(const std::int32_t count, const std::shared_ptr<std::int32_t>& result) {
+  floor_object_spawns.push_back({count, result});
+  if (count < 1) return;
+  item_call_t call;
+  call.system = this;
+  call.reference = item_reference_floor();
+  call.token = result;
+  call.candidates = collect_free_cells({1, false, false, true, std::nullopt});
+  const info::difficultyinf_t& row = difficulty != nullptr ? *difficulty : info::default_difficulty();
+  data::weighted_id_list weighted;
+  data::drop_weighted_items(floor_mode.level, row.difficulty(), weighted);
+  std::vector<data::weighted_t<const info::unitinf_t*>> list;
+  for (const data::weighted_id_t& entry : weighted.entries) {
+    const info::unitinf_t* record = info::unitinf_find(entry.value);
+    if (record == nullptr) continue;
+    const std::int32_t category = data::item_category(*record);
+    if (category >= 1 && category < item_categories) list.push_back({entry.weight, record});
+  }
+  for (std::int32_t i = 0; i < count && !list.empty() && !call.candidates.empty(); ++i) {
+    const auto* picked = data::weighted_pick_all(rng_item, std::span<const data::weighted_t<const info::unitinf_t*>>(list));
+    if (picked == nullptr) break;
+    call.place(*picked->value);
+  }
 }
 
 }  // namespace tovrane::battle

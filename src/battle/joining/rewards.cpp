@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <unordered_set>
 
@@ -38,6 +39,12 @@ constexpr std::int32_t special_item_first = 0x6300001;
 constexpr std::int32_t special_item_count = 8;
 constexpr float special_gate_least = 1.1920929e-7f;
 constexpr float lift_height = 2.0f;
+
+// The rate of a discarded figure's fall from its delay: with no delay (an item put down, a reward)
+// the figure lands at once, since a fall at a rate of about 0 would hold the battle for ever.
+double landing_rate(const double seconds) {
+  return seconds > 0.0 ? seconds : static_cast<double>(std::numeric_limits<float>::max());
+}
 
 // Row kinds (the id's top byte) a reward takes.
 bool reward_row_kind(const std::int32_t id) {
@@ -249,7 +256,7 @@ void system_t::discard_actor(const node_ptr& chain, unit::object_t& object, cons
   interface->root()
       ->push(interface->waits_watch({lift_done, watched}))
       ->push(interface->wait_time(seconds))
-      ->push(Interface::make_subside(owner, figure, seconds));
+      ->push(Interface::make_subside(owner, figure, landing_rate(seconds)));
 }
 
 }  // namespace tovrane::battle

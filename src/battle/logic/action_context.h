@@ -15,6 +15,7 @@
 
 #include "battle/logic/records/act_orders.h"
 #include "battle/logic/records/follow_up.h"
+#include "battle/logic/records/logic_types.h"
 #include "battle/stratum/grid_types.h"
 #include "data/bridge/io_records.h"
 #include "data/info/skill_records.h"
@@ -32,14 +33,7 @@ class unit_t;
 class litem_t;
 }  // namespace tovrane::battle::unit
 
-namespace tovrane::battle::act {
-class suborder_t;
-}  // namespace tovrane::battle::act
-
 namespace tovrane::battle::logic {
-
-// The sub-orders of the act order of a use, which a requester's hook may append to.
-using owned_suborders_t = std::vector<std::unique_ptr<act::suborder_t>>;
 
 // One action request: the skill or item a unit (or a floor object) carries out and everything
 // its requester adds. Built on the requester's stack, handed on by pointer, destroyed when the
@@ -110,7 +104,6 @@ class action_context_t {
   std::int32_t value = 0;                            // the value an aimed order step aims with
   bool queued = false;                               // a follow-up skill queued by an earlier action
   camp::completion_ptr completion;
-  std::function<void()> after_orders;  // run once the orders are built
 };
 
 // The relay's speaker rule for items used while two players are in the party: an item record

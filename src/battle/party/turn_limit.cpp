@@ -22,12 +22,21 @@ std::uint32_t miasma_threshold(const std::int32_t stage) {
   return static_cast<std::uint32_t>(std::max(0, btconfig_int(miasma_threshold_entry + 3 * stage, 0)));
 }
 
+// The stage count, held to the stages whose threshold entry the configuration holds: a count past
+// its end names no stage, and would be walked stage by stage at every turn.
+std::int32_t miasma_stage_count() {
+  const std::int32_t asked = btconfig_int(miasma_stage_count_entry, 0);
+  std::int32_t held = 0;
+  while (held < asked && btconfig_find(miasma_threshold_entry + 3 * held) != nullptr) ++held;
+  return held;
+}
+
 }  // namespace
 
 void system_t::check_turn_limit(const bool silent) {
   ex_mark = ex;
   if (floor_mode.floor_type() == floor_rest) return;
-  const turn_limit_test_t test{ex - tw, silent, btconfig_int(miasma_stage_count_entry, 0)};
+  const turn_limit_test_t test{ex - tw, silent, miasma_stage_count()};
   if (miasma_next == 0) {
     miasma_next = no_miasma_threshold;
     miasma_next_stage = -1;

@@ -103,6 +103,8 @@ class CRogueMap {
   bool BuildRadar(std::int32_t pixels, bool openMapWanted);
   // Draws the radar into the screen rectangle: mode 0 bottom-right corner, 1 centred.
   void DrawRadar(float scale, std::uint8_t mode);
+  // Where `DrawRadar` draws the map (`drawMode`, `drawScale`, `drawW`, `drawH`), without drawing.
+  void PlaceRadar(float scale, std::uint8_t mode);
   // Redraws OpenMap from the radar words (counted in `openMapRedraws`, also without a device).
   void RedrawOpenMap();
   // Marks the cells of the rectangle (inclusive, clipped to the map) as seen.

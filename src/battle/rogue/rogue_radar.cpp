@@ -166,12 +166,17 @@ void CRogueMap::RevealRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, st
   MarkOpenEdges(std::max(x1, 1) - 1, std::max(y1, 1) - 1, std::min(x2, 2147483646) + 1, std::min(y2, 2147483646) + 1);
 }
 
-void CRogueMap::DrawRadar(float scale, std::uint8_t mode) {
+void CRogueMap::PlaceRadar(const float scale, const std::uint8_t mode) {
   if (!radarMap) return;
   drawMode = mode;
   drawScale = static_cast<float>(scale * tovrane::ShellState().screen_scale / cellPixels);
   drawW = static_cast<float>(tipW * cellPixels) * drawScale;
   drawH = static_cast<float>(tipH * cellPixels) * drawScale;
+}
+
+void CRogueMap::DrawRadar(float scale, std::uint8_t mode) {
+  if (!radarMap) return;
+  PlaceRadar(scale, mode);
   const RECT& screen = tovrane::ShellGlobals().ScreenRect;
   const float left = static_cast<float>(screen.left) + (static_cast<float>(screen.right - screen.left) - drawW) / (mode + 1);
   const float top = static_cast<float>(screen.top) + (static_cast<float>(screen.bottom - screen.top) - drawH) / (mode + 1);

@@ -12,7 +12,7 @@
 
 #include "battle/rogue/rogue_map.h"
 #include "battle/stratum/grid_types.h"
-#include "battle/stratum/overlays/overlay_caches.h"
+#include "battle/stratum/overlay_caches.h"
 #include "battle/stratum/route_graph.h"
 #include "core/node/advancer.h"
 #include "core/node/draw_node.h"

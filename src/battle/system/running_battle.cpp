@@ -9,6 +9,7 @@ namespace {
 system_t* running = nullptr;
 bool override_on = false;
 bool fast_forward_on = false;
+bool drawing_off_on = false;
 
 }  // namespace
 
@@ -30,6 +31,9 @@ std::int32_t& debug_save() {
   static std::int32_t on = 0;
   return on;
 }
+
+bool drawing_off() { return drawing_off_on; }
+void set_drawing_off(const bool off) { drawing_off_on = off; }
 
 bool battle_can_save(const system_t& system) { return override_on || !system.no_save; }
 

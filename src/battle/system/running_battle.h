@@ -30,6 +30,12 @@ bool& save_pending();
 // titled and a battle without a system saves.
 std::int32_t& debug_save();
 
+// The start option that runs every visit's battle as drawn (its logic, its act clock and every
+// order) while the device draws nothing of it: for replays and tests. Only the program's start
+// sets it; no script reaches it.
+bool drawing_off();
+void set_drawing_off(bool off);
+
 // Whether the battle allows saving now: false only when the override is off and its no-save
 // flag is set.
 bool battle_can_save(const system_t& system);

@@ -334,9 +334,10 @@ class logic_services_t {
   // Registers cells the range logic treats as meddling units (expired registrations pruned
   // first); the registration lasts while the token lives.
   virtual std::shared_ptr<void const> register_meddling_cells(std::deque<horizontal_t<int>> cells) = 0;
-  // The after-orders hook of an item used on other items (target mode 1, 3 or 6): it receives
-  // the records and adds a log suborder naming them (none in mode 1).
-  virtual std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) = 0;
+  // The suborder hook of an item used on other items (its target mode 1, 3 or 6), given the
+  // records it was used on; the resolver runs it once with the use's sub-orders.
+  virtual std::function<void(logic::owned_suborders_t&)> item_use_hook(std::int32_t mode,
+                                                                       std::vector<data::item_t> targets) = 0;
   // The request of a throw: the floor item, the throw command and the thrown effect.
   virtual logic::action_context_t make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                        const info::skillinf_t& command,

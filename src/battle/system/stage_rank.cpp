@@ -32,7 +32,7 @@ std::int32_t system_t::stage_rank() {
   // Without a floor there is nothing to ask: 1, asked again once a floor is held.
   if (record == nullptr) return 1;
   floor_stage_rank = 1;
-  const lua::call_result_t result = call_BTL_GetStageRank(lua, record->stage_id());
+  const lua::call_result_t result = call_BTL_GetStageRank(live_lua(), record->stage_id());
   floor_stage_rank = stage_rank_of(result);
   return floor_stage_rank;
 }

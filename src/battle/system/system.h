@@ -442,7 +442,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The handover heap: skills the follow-up effects requested for the player, the smallest
   // priority first, with the heap's comparator.
   logic::follow_up_queue_t follow_up_queue;
-  camp::click_record_t floor_pick;  // the floor cell the pointer picked, as a click record
+  // The floor pick as a click record, asked last by the turn's facing (any direction counts).
+  // No step of the battle fills it: it stays none unless a test sets it.
+  camp::click_record_t floor_pick;
 
   // After an action.
   std::int32_t en = 0;  // turns the computer-controlled units took; a visit starts at 1
@@ -455,10 +457,10 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::int32_t count = 0;
     std::shared_ptr<std::int32_t> result;
   };
-  // Least form until the floor-object spawner lands: the request is kept in `floor_object_spawns`.
-  void spawn_floor_objects(std::int32_t count, const std::shared_ptr<std::int32_t>& result) {
-    floor_object_spawns.push_back({count, result});
-  }
+  // The periodic drop (`battle/joining/initial_items.cpp`): up to `count` items placed as the
+  // floor's starting items are, their figures shown once `result` is let go; every request is
+  // noted in `floor_object_spawns`.
+  void spawn_floor_objects(std::int32_t count, const std::shared_ptr<std::int32_t>& result);
   std::vector<floor_object_spawn_t> floor_object_spawns;
   // The time-stop record of the floor-wide effects (`flags`); time stands still while it exists.
   const time_stop_state_t* time_stop() const { return flags ? flags->time_stop.get() : nullptr; }

@@ -112,7 +112,7 @@ std::int32_t system_t::youriki_drop(const std::int32_t valet_kind, const unit::u
 
 std::int32_t system_t::kotodama_drop(const std::int32_t kind_id, const bool boss) {
   const std::int32_t group = group_of(kind_id);
-  const std::int32_t level = opened_kotodama_level(lua, group);
+  const std::int32_t level = opened_kotodama_level(live_lua(), group);
   if (level == 0) return 0;
   const std::int32_t text = kotodama_text_base + (level << 20) + (group & 0xFFFFFF);
   const bt_text_entry_t* const entry = find_bt_text(kotodama_text_category, text);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "battle/bridge/item_rules.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/geometry/free_cell.h"
 #include "battle/logic/geometry/rect_geometry.h"
@@ -172,8 +173,10 @@ std::shared_ptr<void const> battle_logic_services_t::register_meddling_cells(std
   return logic::register_meddling_cells(cells);
 }
 
-// An item used on other items adds no line of its own naming them.
-std::function<void()> battle_logic_services_t::item_use_hook(std::int32_t, std::vector<data::item_t>) { return {}; }
+std::function<void(logic::owned_suborders_t&)> battle_logic_services_t::item_use_hook(
+    const std::int32_t mode, std::vector<data::item_t> targets) {
+  return item_act_hook(mode, std::move(targets));
+}
 
 logic::action_context_t battle_logic_services_t::make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                                       const info::skillinf_t& command,
@@ -181,10 +184,20 @@ logic::action_context_t battle_logic_services_t::make_item_use_record(std::share
   return logic::make_item_use_record(floor_item, command, effect);
 }
 
+battle_logic_services_t::~battle_logic_services_t() {
+  if (replaced_steps_) logic::phase_steps() = std::move(*replaced_steps_);
+}
+
+void battle_logic_services_t::install_phase_steps() {
+  if (!replaced_steps_) replaced_steps_ = logic::phase_steps();
+  logic::install_phase_steps();
+}
+
 std::unique_ptr<logic_services_t> make_logic_services(system_t& system) {
   // The turn-end steps the phase hands its moves to come with the logic they belong to.
-  logic::install_phase_steps();
-  return std::make_unique<battle_logic_services_t>(system);
+  auto services = std::make_unique<battle_logic_services_t>(system);
+  services->install_phase_steps();
+  return services;
 }
 
 }  // namespace tovrane::battle::visit

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "battle/logic/phase/phase_steps.h"
 #include "battle/system/services.h"
 
 namespace tovrane::battle {
@@ -18,6 +20,14 @@ namespace tovrane::battle::visit {
 class battle_logic_services_t : public logic_services_t {
  public:
   explicit battle_logic_services_t(system_t& system) : system_(system) {}
+  // Puts back the phase's turn-end steps that `install_phase_steps` replaced.
+  ~battle_logic_services_t() override;
+  battle_logic_services_t(const battle_logic_services_t&) = delete;
+  battle_logic_services_t& operator=(const battle_logic_services_t&) = delete;
+
+  // Installs the phase's turn-end steps of the battle logic for the services' life; the
+  // process-wide table holds what it held before again once the services go.
+  void install_phase_steps();
 
   target_evaluation_t evaluate_targets(unit::unit_t& unit, const target_query_t& query) override;
   target_evaluation_t evaluate_throw_reach(unit::unit_t& unit, std::int32_t facing,
@@ -55,17 +65,20 @@ class battle_logic_services_t : public logic_services_t {
   void push_turn_orders(unit::unit_t& unit) override;
   void identify_floor_items_of_id(const std::function<bool(const data::item_t&)>& accepts) override;
   std::shared_ptr<void const> register_meddling_cells(std::deque<horizontal_t<int>> cells) override;
-  std::function<void()> item_use_hook(std::int32_t mode, std::vector<data::item_t> targets) override;
+  std::function<void(logic::owned_suborders_t&)> item_use_hook(std::int32_t mode,
+                                                               std::vector<data::item_t> targets) override;
   logic::action_context_t make_item_use_record(std::shared_ptr<unit::litem_t> floor_item,
                                                const info::skillinf_t& command,
                                                const info::skillinf_t& effect) override;
 
  private:
   system_t& system_;
+  std::optional<logic::phase_steps_t> replaced_steps_;
 };
 
 // The logic services the battle's set-up installs on the system (`system_t::logic`, not owned:
-// the caller keeps the object while the system lives); the phase's turn-end steps are installed with them.
+// the caller keeps the object while the system lives); the phase's turn-end steps are installed with them
+// and put back when they go.
 std::unique_ptr<logic_services_t> make_logic_services(system_t& system);
 
 }  // namespace tovrane::battle::visit

@@ -82,8 +82,10 @@ system_t::system_t(const std::weak_ptr<system_t>& self, const bool hud_suppresse
     : core::stepping::core_t(self, this) {
   step_owner = std::make_shared<int>(1);
   add_waiting(step_owner);
+  set_drawing_off(battle::drawing_off());
   // The script part: the Lua state the visit runs under and the script that started it.
   lua = script::GetScriptState();
+  lua_from_engine = true;
   calling_script_ = calling_script_of_stack();
   if (lua) lua_gc(lua, LUA_GCCOLLECT, 0);
 
@@ -189,7 +191,7 @@ void system_t::backup_resources() {
     }
   }
   // The engine's state of now: the one the visit started under may have been closed since.
-  lua_State* const state = lua ? script::GetScriptState() : nullptr;
+  lua_State* const state = live_lua();
   if (!state) return;
   const auto kept = data::btl_backuped_resource_t::make(std::move(resources));
   lua::full_userdata_t::push(state, kept.get());

@@ -34,6 +34,7 @@
 #include "data/text/bt_text.h"
 #include "script/engine/script_engine.h"
 #include "script/save/save_game.h"
+#include "tlib/sys/log.h"
 #include "tlib/sys/log_stream.h"
 #include "tlib/text/string_format.h"
 
@@ -331,6 +332,18 @@ std::int32_t player_record_id() {
   return player && player->info ? player->info->field<std::int32_t>(0) : 0;
 }
 
+namespace {
+
+// Whether the restore made the player and every unit the section's "units" list holds.
+bool restored_whole(system_t& system, const value_node& section) {
+  const value_node* const listed = section.find("units");
+  const value_array* const units = listed != nullptr ? listed->array() : nullptr;
+  if (units == nullptr || !system.player()) return false;
+  return system.units.size() == units->size();
+}
+
+}  // namespace
+
 bool has_restore() { return !data::battle_backup_buffer().empty(); }
 
 bool restore() {
@@ -349,7 +362,14 @@ bool restore() {
     release();
     return false;
   }
-  return system->restore_data(section);
+  // A damaged section may still parse: a battle without its player, or short of a unit its own
+  // list holds, is no battle to go on with.
+  if (!system->restore_data(section) || !restored_whole(*system, section)) {
+    LogLineA("BTL_RestoreData: the saved battle is damaged; it is not restored");
+    release();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tovrane::battle::visit

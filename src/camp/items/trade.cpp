@@ -256,20 +256,79 @@ void trade_menu_t::build() {
       made.message_only = 1;
       return;
     }
-    std::int32_t entries = 0;
-    if (offer.max == 1 && offer.single != 0) {
-      made.add_item(message_text(offer.single), any::CAny(std::int64_t{1}), kRowColour, 0);
-      entries = 1;
-    } else {
-      for (std::int64_t quantity = offer.max; quantity >= 1; --quantity, ++entries) {
-        made.add_item(trade_format(offer.format, quantity), any::CAny(quantity), kRowColour, 0);
-      }
-    }
-    made.add_item(message_text(kTradeBack), any::CAny(true), kRowColour, 0);
+    // The cursor starts on quantity 1 (the last quantity), or on the largest while Control is held.
+    const std::int64_t rows = whole_rows();
+    const std::int64_t start = control_key_held() ? 0 : rows - 2;
+    window_first = start < kWindowRows ? 0 : std::max<std::int64_t>(0, rows - kWindowRows);
+    add_window_rows(made);
+    made.input_filter = [this](const inputter::state_t&, menu2::CMenu2& control, menu2::Input_ID& id,
+                               bool& repeat, bool& by_pointer) {
+      if (!move_in_whole_list(control, id, repeat, by_pointer)) return false;
+      id = static_cast<menu2::Input_ID>(-1);  // carried out: the widget does nothing with it
+      return true;
+    };
     store.scroll = 0.0;
-    store.cursor = control_key_held() ? 0 : entries - 1;
+    store.cursor = static_cast<std::int32_t>(start - window_first);
     trade_quantities_filled() = true;
   });
+}
+
+std::int64_t trade_menu_t::whole_rows() const {
+  return (offer.max == 1 && offer.single != 0 ? 1 : std::max<std::int64_t>(offer.max, 0)) + 1;
+}
+
+void trade_menu_t::add_window_rows(widget_t& made) const {
+  const std::int64_t rows = whole_rows();
+  const std::int64_t last = std::min(rows, window_first + kWindowRows);
+  for (std::int64_t whole = window_first; whole < last; ++whole) {
+    if (whole == rows - 1) {
+      made.add_item(message_text(kTradeBack), any::CAny(true), kRowColour, 0);
+    } else if (offer.max == 1 && offer.single != 0) {
+      made.add_item(message_text(offer.single), any::CAny(std::int64_t{1}), kRowColour, 0);
+    } else {
+      const std::int64_t quantity = offer.max - whole;
+      made.add_item(trade_format(offer.format, quantity), any::CAny(quantity), kRowColour, 0);
+    }
+  }
+}
+
+bool trade_menu_t::move_in_whole_list(menu2::CMenu2& control, const menu2::Input_ID id, const bool repeat,
+                                      const bool by_pointer) {
+  const std::int64_t rows = whole_rows();
+  if (rows <= kWindowRows || !widget) return false;
+  const std::int64_t at = window_first + control.GetCursor().y, last = rows - 1;
+  std::int64_t target = at;
+  bool wraps = false;
+  switch (id) {
+    case menu2::Up:
+      target = at > 0 ? at - 1 : repeat ? at : last;
+      wraps = at == 0;
+      break;
+    case menu2::Down:
+      target = at < last ? at + 1 : repeat ? at : 0;
+      wraps = at == last;
+      break;
+    case menu2::ScrollUp: target = std::max<std::int64_t>(at - 1, 0); break;
+    case menu2::ScrollDown: target = std::min(at + 1, last); break;
+    case menu2::PageUp: target = std::max<std::int64_t>(at - control.GetPageSize().y, 0); break;
+    case menu2::PageDown: target = std::min<std::int64_t>(at + control.GetPageSize().y, last); break;
+    case menu2::Top: target = 0; break;
+    case menu2::Bottom: target = last; break;
+    default: return false;
+  }
+  // Inside the window, away from its edges, the widget moves as it would in the whole list.
+  const std::int64_t window_last = window_first + kWindowRows - 1;
+  const bool inner = target > window_first || window_first == 0;
+  const bool outer = target < window_last || window_last >= last;
+  if (!wraps && inner && outer) return false;
+  window_first = std::clamp<std::int64_t>(target - kWindowRows / 2, 0, rows - kWindowRows);
+  widget->clear_items();
+  add_window_rows(*widget);
+  const auto row = static_cast<std::int32_t>(target - window_first);
+  control.SetCursorPos({0, row}, true);
+  widget->notify_cursor();
+  if (!by_pointer) control.WarpPointer(false, false);
+  return true;
 }
 
 void trade_menu_t::input(menu2::CMenu2Item*, const any::CAny& data, const inputter::state_t& state, bool) {

@@ -69,6 +69,9 @@ class trade_menu_t : public itemlike_submenu_t {
 
   static constexpr std::int32_t kInputPriority = 25;
   static constexpr std::int32_t kVisibleRows = 10;
+  // A longer list holds only this many of its rows at a time (a window onto the whole list),
+  // made again around the cursor when it moves out: a purse or a stack of millions opens at once.
+  static constexpr std::int64_t kWindowRows = 100;
 
   trade_menu_t(const std::weak_ptr<node_t>& self, system_t& system, const path_t& parent_path,
                std::shared_ptr<const data_t> row, menu_point_t anchor);
@@ -88,6 +91,17 @@ class trade_menu_t : public itemlike_submenu_t {
   std::shared_ptr<const data_t> row;
   menu_point_t anchor;
   offer_t offer;
+  // The whole list's row shown first: whole row f is quantity max - f, row max the back entry.
+  std::int64_t window_first = 0;
+
+ private:
+  std::int64_t whole_rows() const;
+  // Adds the whole list's rows from `window_first` on, as many as the window holds.
+  void add_window_rows(widget_t& made) const;
+  // Before the widget carries out a move: a move that leaves the window (or wraps round the
+  // whole list) is carried out on the whole list instead, with the window made again around
+  // its target. True when it was (the widget then does nothing with it).
+  bool move_in_whole_list(menu2::CMenu2& control, menu2::Input_ID id, bool repeat, bool by_pointer);
 };
 
 // The shop's goods, bought by the player.

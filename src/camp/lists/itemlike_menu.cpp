@@ -161,7 +161,7 @@ void itemlike_menu_t::fill(widget_t& made, menu_position_t& store, const bool sh
   const bool has_rows = made.item_count() != before;
   if (!has_rows) add_empty_row(made, header, close_row);
   if (plugin->has_close_command()) add_close_command(made);
-  place_cursor(made, organize_shown && has_rows, header);
+  place_cursor(made, store, organize_shown && has_rows, header);
   if (made.pending_row != widget_t::kNoRow) store.cursor = made.pending_row;
   plugin->on_cursor(*this, made, store);
 }
@@ -186,9 +186,10 @@ void itemlike_menu_t::add_close_command(widget_t& made) {
   add_close_button(made, system->input_list(), kCloseRow);
 }
 
-void itemlike_menu_t::place_cursor(widget_t& made, const bool organize_shown, const bool header) {
+void itemlike_menu_t::place_cursor(widget_t& made, const menu_position_t& store, const bool organize_shown,
+                                   const bool header) {
   std::int32_t row = plugin->initial_cursor();
-  if (row == -1 && organize_shown) row = header ? 1 : 0;
+  if (row == -1 && organize_shown && store.cursor == INT_MIN) row = header ? 1 : 0;
   if (row >= 0) made.pending_row = row;
 }
 

@@ -73,7 +73,9 @@ class itemlike_menu_t : public menu_node_t, public inputter::node_t, public orga
   void fill(widget_t& made, menu_position_t& store, bool show_organize, bool header);
   void add_empty_row(widget_t& made, bool header, bool close_row_shown);
   void add_close_command(widget_t& made);
-  void place_cursor(widget_t& made, bool show_organize, bool header);
+  // The plug-in's initial row; else, for a list shown for the first time, the organize row. A
+  // list shown again (a child closed) keeps the row it remembered.
+  void place_cursor(widget_t& made, const menu_position_t& store, bool show_organize, bool header);
   void finish_result(io_t::result_id result, const inputter::state_t& state, bool row_decided);
   organizable_t* organizable_plugin() const;
 

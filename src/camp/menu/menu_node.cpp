@@ -245,6 +245,9 @@ std::shared_ptr<menu_node_t::widget_t> menu_node_t::make_widget_menu(const std::
 void menu_node_t::install_callbacks(widget_t& made) {
   const menu_adapter_base_t base{this, weak_this_};
   menu2::CMenu2& control = made.control();
+  // The camp's menus stack up, each new one in front: only the front one follows the pointer
+  // and takes its clicks.
+  control.pointer_only_on_top = 1;
   control.on_cursor = menu_cursor_adapter_t{base};
   control.on_active = menu_shown_adapter_t{base};
   control.input_map = menu_input_adapter_t{base, std::move(control.input_map)};

@@ -15,6 +15,11 @@ void band_walk(container_t& list, const state_t& state, const priority_id lowest
   });
 }
 
+void skip_walk(container_t& list, const state_t& state) {
+  list.sort_if_changed();
+  list.for_each([&state](node_t& node) { node.skip(state); });
+}
+
 void prepare_walk(container_t& list, const state_t& state) {
   list.for_each([&state](node_t& node) { node.prepare(state); });
 }

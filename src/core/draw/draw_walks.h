@@ -12,5 +12,7 @@ void draw_walk(container_t& list, const state_t& state);
 void band_walk(container_t& list, const state_t& state, priority_id lowest, priority_id highest);
 // Calls `prepare` of every live node in list order, without sorting.
 void prepare_walk(container_t& list, const state_t& state);
+// In place of a draw walk in a frame that draws nothing: `skip` of every live node in draw order.
+void skip_walk(container_t& list, const state_t& state);
 
 }  // namespace tovrane::draw

@@ -31,6 +31,14 @@ void draw_2d_scene(draw::container_t& list) {
   draw::draw_walk(list, pass.state());
 }
 
+void prepare_2d_scene(draw::container_t& list) {
+  const graphic::scoped_state_t scope_2d;
+  draw::prepare_walk(list, draw::top_state());
+  draw::skip_walk(list, draw::top_state());
+}
+
+void skip_2d_scene(draw::container_t& list) { draw::skip_walk(list, draw::top_state()); }
+
 void prepare_before_3d(draw::container_t& list) {
   const scoped_sampler_filter_t filter(static_cast<D3DTEXTUREFILTERTYPE>(graphic::filter_2d()));
   draw::prepare_walk(list, draw::top_state());

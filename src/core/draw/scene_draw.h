@@ -19,6 +19,10 @@ const priority_band_t* layer_band(has_3d_t::LAYER layer);
 
 // The 2D scene: prepare and draw the whole list under the 2D drawing scope.
 void draw_2d_scene(draw::container_t& list);
+// The 2D scene of a frame that draws nothing: the list prepared, then its nodes skip their draws.
+void prepare_2d_scene(draw::container_t& list);
+// The draws of a frame that draws nothing around a 3D part: every node skips.
+void skip_2d_scene(draw::container_t& list);
 // Before the 3D layers: prepares the list with sampler 0 set to the 2D filter.
 void prepare_before_3d(draw::container_t& list);
 // At a 2D layer: draws the layer's band of the list under the 2D drawing scope.

@@ -21,6 +21,9 @@ class node_t : noncopyable, public node_kind::ranked_t<kind_t> {
   explicit node_t(const std::int32_t priority = 0, const float depth = 1.0f) : ranked_t(priority, depth) {}
   virtual void prepare(const state_t& /*state*/) {}
   virtual void render(const state_t& state) = 0;
+  // A frame that draws nothing (a scene whose drawing is off): what `render` keeps for later
+  // frames besides its drawing.
+  virtual void skip(const state_t& /*state*/) {}
 
  protected:
   ~node_t() = default;

@@ -143,6 +143,10 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   bool rerun_requested() const { return rerun_requested_; }
   // The process below is drawn first (the camp stands over the story scene).
   void set_see_through(const bool see_through) { see_through_ = see_through; }
+  // The scene runs as drawn but the device draws nothing of it (replays and tests): each draw
+  // only prepares (the nodes' preparation, the camera, the life list), never draws.
+  void set_drawing_off(const bool off) { drawing_off_ = off; }
+  bool drawing_off() const { return drawing_off_; }
 
  protected:
   std::weak_ptr<advance_booster_t> booster_;
@@ -159,6 +163,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   void prepare_extra_pass();
   void draw_process_below(CProcess* process);
   void draw_nodes();
+  void prepare_nodes();
   bool keep_life_list();
   void run_callbacks();
   void release_owned_objects();
@@ -185,6 +190,7 @@ class core_t : noncopyable, public pre_shared::enable_pre_shared_from_this<core_
   bool input_enabled_ = true;
   bool rerun_requested_ = false;
   bool see_through_ = false;
+  bool drawing_off_ = false;
   startup_state_t startup_state_;
   std::vector<std::shared_ptr<void>> graveyard_;
   std::vector<timed_t> timed_;

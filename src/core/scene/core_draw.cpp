@@ -14,13 +14,17 @@ namespace tovrane::core {
 bool core_t::draw(CProcess* const process) {
   const std::shared_ptr<core_t> keep_alive = shared_from_this();  // a node may end the scene
   IDirect3DDevice9* const device = GetD3DDevice();
-  if (!see_through_) {
-    if (device) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
-  } else if (process && GetTopProcess() == process) {
-    draw_process_below(process);
-    if (device) device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+  if (drawing_off_) {
+    prepare_nodes();
+  } else {
+    if (!see_through_) {
+      if (device) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    } else if (process && GetTopProcess() == process) {
+      draw_process_below(process);
+      if (device) device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    }
+    draw_nodes();
   }
-  draw_nodes();
   if (script_queue_) script_queue_->draw_rule();
   release_graveyard();
   started_ = false;
@@ -48,6 +52,16 @@ void core_t::draw_nodes() {
   }
   part_3d_->draw([list] { prepare_before_3d(*list); },
                  [list](const has_3d_t::LAYER layer) { draw_after_3d_layer(*list, layer); });
+}
+
+void core_t::prepare_nodes() {
+  const std::shared_ptr<draw::container_t> list = draw_list_;  // kept while walked
+  if (!part_3d_) {
+    prepare_2d_scene(*list);
+    return;
+  }
+  part_3d_->prepare_without_drawing([list] { prepare_before_3d(*list); });
+  skip_2d_scene(*list);
 }
 
 bool core_t::keep_life_list() {

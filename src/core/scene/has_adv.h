@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lua/story_engine.h"
 #include "tlib/noncopyable.h"
-
-struct lua_State;
 
 namespace tovrane {
 class CProcess;
@@ -23,6 +22,15 @@ class has_adv_t : noncopyable {
   const std::u16string& calling_script_name() const { return calling_script_; }
 
   lua_State* lua = nullptr;
+  // `lua` was the script engine's state when the scene took it: the engine may have closed it
+  // since (a script's memory error closes it), so the scene asks the engine for its state of now.
+  bool lua_from_engine = false;
+  // The state to call into: the engine's state of now for one taken from the engine (null once it
+  // is closed), else `lua` itself.
+  lua_State* live_lua() const {
+    if (!lua_from_engine) return lua;
+    return lua != nullptr ? story::story_engine().state : nullptr;
+  }
   std::int32_t count = 0;      // the scene takes no input while this is not 0
   bool wait = false;           // cleared once `process` is again the top of the process stack
   CProcess* process = nullptr;  // the process that runs the scene

@@ -65,6 +65,10 @@ void has_3d_t::draw(const std::function<void()>& before, const std::function<voi
   drawing_->draw(before, after);
 }
 
+void has_3d_t::prepare_without_drawing(const std::function<void()>& before) {
+  drawing_->prepare_without_drawing(before);
+}
+
 void has_3d_t::collect_textures(std::vector<std::shared_ptr<void>>& resources) const {
   if (!implement_ || implement_->field_objects().empty()) return;
   std::vector<std::shared_ptr<implement_t::object_map_t>> maps;

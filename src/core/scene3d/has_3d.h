@@ -68,6 +68,10 @@ class has_3d_t : noncopyable {
   // Draws the 3D layers, calling `before` once the render nodes are prepared and `after` at
   // the 2D layers 0 and 1; both must be set.
   void draw(const std::function<void()>& before, const std::function<void(LAYER)>& after);
+  // A frame that draws nothing: what a draw decides besides its pictures (the camera and view
+  // transforms, the render nodes' and the scene's preparation through `before`, the effects'
+  // view, the shadows gathered for the frame, the rendered-frame slot) happens as in `draw`.
+  void prepare_without_drawing(const std::function<void()>& before);
   // Appends what keeps the field's textures loaded for a later scene: a map of the field
   // objects' models by name (their textures live as long as they do); nothing without objects.
   void collect_textures(std::vector<std::shared_ptr<void>>& resources) const;
@@ -150,6 +154,7 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   void input(const inputter::state_t& /*state*/) override {}
   const char16_t* text(std::int32_t index) override;
   void draw(const std::function<void()>& before, const std::function<void(LAYER)>& after);
+  void prepare_without_drawing(const std::function<void()>& before);
 
   // The field's pass hook (receiver: the part) and the radar's per-object inversion hook.
   static bool field_pass_hook(std::int32_t pass, std::int32_t phase, void* receiver);
@@ -191,6 +196,9 @@ class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, 
   void update_shakes(double dt);
   void update_effects(const advancer::state_t& state);
   void apply_camera();
+  // The view record refreshed, a new frame stamp, the render nodes prepared under it and then
+  // `before`: the start every frame shares, drawn or not. The nodes' state for the frame.
+  render::state_t prepare_frame(const std::function<void()>& before);
   void draw_without_field(const std::function<void(LAYER)>& after);
   void draw_overlay_effects();
   void render_layer(std::int32_t layer);

@@ -68,11 +68,7 @@ void has_3d_t::implement_t::draw(const std::function<void()>& before, const std:
   ApplyFieldAmbient(context_->applied);
   ApplyFieldFog(context_->applied);
   SetRender(D3DRS_SPECULARENABLE, context_->applied.specular != 0 ? TRUE : FALSE);
-  refresh_view_record();
-  ++draw_stamp_;
-  const render::state_t prepare_state{&view_record().current, LAYER{kLayer2dBelow}, draw_stamp_, fog_};
-  render_nodes_.for_each([&prepare_state](render::node_t& node) { node.prepare(prepare_state); });
-  before();
+  prepare_frame(before);
   {
     const DWORD mip_filter = ShellGlobals().MipMapSetting != 0 ? D3DTEXF_LINEAR : D3DTEXF_NONE;
     const graphic::scoped_states_t mips{graphic::sampler_setting(0, D3DSAMP_MIPFILTER, mip_filter),
@@ -97,6 +93,31 @@ void has_3d_t::implement_t::draw(const std::function<void()>& before, const std:
   }
   // The frame is drawn: the slot's function runs now (when nobody else keeps it).
   const std::shared_ptr<rendered_function_t> drawn = std::move(rendered_function);
+}
+
+void has_3d_t::implement_t::prepare_without_drawing(const std::function<void()>& before) {
+  const join_group_2_scope_t join_group_2;
+  const graphic::scoped_3d_state_t scope_3d;
+  apply_camera();
+  const render::state_t prepare_state = prepare_frame(before);
+  render_nodes_.sort_if_changed();
+  render_nodes_.for_each([&prepare_state](render::node_t& node) { node.skip(prepare_state); });
+  update_effect_view();
+  // What the shadow pass would draw of this frame is let go, as a drawn frame lets it go.
+  if (field_map_ && field_scene()) {
+    SHADOW::skip_shadow_pass(shadows_, {&view_record().current, LAYER{kLayerGround}, draw_stamp_, fog_});
+  }
+  effect_table_state().view_changed[0] = effect_table_state().view_changed[1] = 0;
+  const std::shared_ptr<rendered_function_t> drawn = std::move(rendered_function);
+}
+
+render::state_t has_3d_t::implement_t::prepare_frame(const std::function<void()>& before) {
+  refresh_view_record();
+  ++draw_stamp_;
+  const render::state_t prepare_state{&view_record().current, LAYER{kLayer2dBelow}, draw_stamp_, fog_};
+  render_nodes_.for_each([&prepare_state](render::node_t& node) { node.prepare(prepare_state); });
+  before();
+  return prepare_state;
 }
 
 void has_3d_t::implement_t::apply_camera() {

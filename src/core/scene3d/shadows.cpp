@@ -57,6 +57,13 @@ void shadow_t::draw(const render::state_t& state) {
   ++draw_calls;
 }
 
+void shadow_t::skip(const render::state_t& state) {
+  if (!indices.empty()) last_stamp = state.draw_stamp;
+  vertices.clear();
+  indices.clear();
+  ++draw_calls;
+}
+
 bool shadow_t::fade_by_fog(const render::state_t& state) {
   IDirect3DDevice9* const device = GetD3DDevice();
   const D3DApplication* const app = GetD3DApplication();
@@ -109,6 +116,17 @@ void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const rende
       } else {
         entry = shadows.erase(entry);
       }
+    }
+  }
+}
+
+void skip_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state) {
+  for (auto entry = shadows.begin(); entry != shadows.end();) {
+    if (const std::shared_ptr<shadow_t> shadow = entry->lock()) {
+      shadow->skip(state);
+      ++entry;
+    } else {
+      entry = shadows.erase(entry);
     }
   }
 }

@@ -18,6 +18,8 @@ class shadow_t {
  public:
   virtual ~shadow_t() = default;
   virtual void draw(const render::state_t& state) = 0;
+  // A frame that draws nothing: what was gathered for the frame is let go as a draw lets it go.
+  virtual void skip(const render::state_t& state) = 0;
 };
 
 template <class V, class I>
@@ -32,6 +34,8 @@ using indices_t = std::vector<unsigned short>;
 // Draws every live shadow of the list (expired entries go) under subtractive blending, with
 // the identity world, no depth writes and no lighting; every state it changes is put back.
 void draw_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state);
+// The shadow pass of a frame that draws nothing: every live shadow skips, expired entries go.
+void skip_shadow_pass(std::vector<std::weak_ptr<shadow_t>>& shadows, const render::state_t& state);
 
 }  // namespace SHADOW
 
@@ -48,6 +52,7 @@ class shadow_t : public SHADOW::shadow_t, public SHADOW::indexed_vertices_t<SHAD
  public:
   explicit shadow_t(std::shared_ptr<graphic::texture_t> texture) : texture(std::move(texture)) {}
   void draw(const render::state_t& state) override;
+  void skip(const render::state_t& state) override;
 
   std::int32_t draw_calls = -1;
   std::shared_ptr<graphic::texture_t> texture;

@@ -58,6 +58,15 @@ scoped_sampler_filter_t::scoped_sampler_filter_t(const D3DTEXTUREFILTERTYPE filt
   }
 }
 
+scoped_scene_t::scoped_scene_t() {
+  IDirect3DDevice9Ex* const device = GetD3DDevice();
+  if (device && SUCCEEDED(device->BeginScene())) device_ = device;
+}
+
+scoped_scene_t::~scoped_scene_t() {
+  if (device_) device_->EndScene();
+}
+
 scoped_sampler_filter_t::~scoped_sampler_filter_t() {
   IDirect3DDevice9Ex* const device = GetD3DDevice();
   if (!device) return;

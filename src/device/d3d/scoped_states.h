@@ -1,5 +1,6 @@
 // Scopes that change one device state for one draw and put the old value back at scope end
-// (only when the old value could be read), and the two colour conversions their callers use.
+// (only when the old value could be read), a scene of its own for drawing between frames, and the
+// two colour conversions their callers use.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,20 @@ struct scoped_texture_stage_state_t {
   DWORD stage = 0;
   std::int32_t type = NothingSaved;
   DWORD saved = 0;
+};
+
+// Drawing that may run between frames (a script's step, a load's replay, a menu's answer) opens
+// a scene when none is open, and ends only the one it opened: the device draws nothing outside a
+// scene.
+class scoped_scene_t {
+ public:
+  scoped_scene_t();
+  ~scoped_scene_t();
+  scoped_scene_t(const scoped_scene_t&) = delete;
+  scoped_scene_t& operator=(const scoped_scene_t&) = delete;
+
+ private:
+  IDirect3DDevice9Ex* device_ = nullptr;  // set when this scope opened the scene
 };
 
 // MINFILTER then MAGFILTER of sampler 0; restored in the opposite order.

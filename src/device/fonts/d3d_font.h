@@ -60,7 +60,8 @@ class D3DFont {
   static std::size_t LiveFontCount();
   // The font lock: font list, registry, restores, shared-object ends and the icon sheets.
   static CRITICAL_SECTION* Lock();
-  // Replaces the global icon sheet; true when it has a texture afterwards.
+  // Replaces the global icon sheet (which keeps the path of a loaded picture); true when it has a
+  // texture afterwards.
   static bool LoadUserIcon(const WCHAR* path, std::int32_t columns, std::int32_t rows, std::int32_t size);
   static void ReleaseUserIcon();
 

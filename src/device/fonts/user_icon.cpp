@@ -1,6 +1,8 @@
 // Loading, sharing and drawing of icon sheets, and the global sheet of the scripts.
 #include "device/fonts/user_icon.h"
 
+#include <utility>
+
 #include "device/d3d/shell_globals.h"
 #include "device/d3d/texture.h"
 #include "device/fonts/d3d_font.h"
@@ -35,6 +37,7 @@ D3DFont_UserIcon::D3DFont_UserIcon(const WCHAR* path, std::int32_t cell_size) : 
     columns = rows = 1;
     return;
   }
+  if (path) this->path = path;
   // A cell size of 0 cannot cut the image: the sheet has no cells.
   columns = size > 0 ? static_cast<std::int32_t>(texture->image_width) / size : 0;
   rows = size > 0 ? static_cast<std::int32_t>(texture->image_height) / size : 0;
@@ -72,13 +75,16 @@ void AssignUserIconSheet(D3DFont_UserIcon& target, D3DFont_UserIcon& source) {
   target.columns = source.columns;
   target.rows = source.rows;
   target.size = source.size;
+  target.path = std::move(source.path);
   target.reported_no_cells = false;
   source.texture = nullptr;
+  source.path.clear();
 }
 
 bool D3DFont::LoadUserIcon(const WCHAR* path, std::int32_t columns, std::int32_t rows, std::int32_t size) {
   scoped_lock_t hold(D3DFont::Lock());
   D3DFont_UserIcon loaded(LoadSheetTexture(path), columns, rows, size);
+  if (loaded.texture && path) loaded.path = path;
   AssignUserIconSheet(device_fonts::GlobalUserIcon(), loaded);
   return device_fonts::GlobalUserIcon().texture != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "device/d3d/d3d_application.h"
 #include "platform/kernel/types.h"
@@ -29,6 +30,7 @@ struct D3DFont_UserIcon {
   bool HasCells() const { return texture && size > 0 && columns > 0 && rows > 0; }
 
   tovrane::D3DTexture* texture = nullptr;  // one reference
+  std::u16string path;                      // the picture's file; empty without a texture
   std::int32_t columns = 16;
   std::int32_t rows = 16;
   std::int32_t size = 16;
@@ -36,7 +38,8 @@ struct D3DFont_UserIcon {
 };
 
 // Moves a sheet into target, releasing target's previous texture (the source holds its own
-// reference, even to the same texture); moving a sheet onto itself does nothing. The source keeps no texture afterwards.
+// reference, even to the same texture); moving a sheet onto itself does nothing. The source keeps
+// no texture and no path afterwards.
 void AssignUserIconSheet(D3DFont_UserIcon& target, D3DFont_UserIcon& source);
 
 namespace device_fonts {

@@ -24,6 +24,11 @@ class D3DTexture;
 // Material flag: the material's texture file name begins with "@".
 inline constexpr std::uint8_t D3DMeshMaterialAtTexture = 1;
 
+// The vertex alpha of a container whose vertices were given levels of their own.
+inline constexpr std::uint32_t D3DMeshVertexAlphaGraded = 256;
+// The factor (0..1) of a vertex's base alpha at its position.
+using VertexAlphaFactor = float (*)(const D3DXVECTOR3& position, const void* user);
+
 // Whether meshes are cloned by declaration (the ShaderEnable setting, the shader switch and a
 // device with vertex shaders) rather than by flexible vertex format.
 bool MeshShaderPathOn();
@@ -64,6 +69,9 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   HRESULT DrawMaterialSubset(DWORD attribute);
   // Fades the vertices to `alpha` (0..255), giving the mesh a colour element first if needed.
   HRESULT SetVertexAlpha(int alpha);
+  // Each vertex's alpha becomes its base alpha times factor(position) (0..255), the colour element
+  // added first if needed; vertex_alpha becomes D3DMeshVertexAlphaGraded.
+  HRESULT SetVertexAlphaBy(VertexAlphaFactor factor, const void* user);
   // A container visitor (user: the alpha level); continues when the alpha was set.
   static int VertexAlphaVisitor(D3DObject* object, D3DXFRAME* frame, D3DMesh* container, void* user);
   // A copy of this container and of the chain after it; textures shared, bones unbound.
@@ -77,7 +85,7 @@ class D3DMesh final : public D3DXMESHCONTAINER {
 
   std::uint32_t reference_count = 1;
   std::u16string source_path;
-  std::uint32_t vertex_alpha = 255;
+  std::uint32_t vertex_alpha = 255;  // 0..255, or D3DMeshVertexAlphaGraded
   std::vector<D3DCOLOR> base_colors;
   std::vector<std::optional<std::string>> material_names;
   std::vector<D3DTexture*> textures;
@@ -94,6 +102,14 @@ class D3DMesh final : public D3DXMESHCONTAINER {
   ~D3DMesh();
   HRESULT CloneOne(D3DMesh& copy) const;
   HRESULT AddColorElement(ID3DXMesh*& target);
+  // The mesh that holds the colours (the bind pose when skinned) with a colour element, and
+  // the element's offset; the skinning is waited for first.
+  HRESULT ColorTarget(ID3DXMesh*& target, DWORD& offset);
+  // Keeps the vertices' colours as the base colours at the first change, then gives each vertex
+  // the alpha alpha_of(vertex bytes, base colour) over the base red, green and blue; vertex_alpha
+  // becomes `level`.
+  template <typename AlphaOf>
+  HRESULT RewriteAlphas(ID3DXMesh* target, DWORD offset, std::uint32_t level, AlphaOf alpha_of);
   std::list<D3DMesh*>::iterator listed_;
 };
 

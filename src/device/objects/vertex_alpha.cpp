@@ -1,5 +1,6 @@
 // Vertex alpha of a container: the mesh gets a colour element (white) when it has none, then
-// every vertex colour's alpha becomes its base alpha scaled by the level. For a skinned
+// every vertex colour's alpha becomes its base alpha scaled by the level, or by a factor of its
+// position. The base colours are captured at the first change, so changes never compound. For a skinned
 // container the colours live in the bind-pose mesh and reach the drawn mesh with the next
 // skinning.
 #include <algorithm>
@@ -88,21 +89,53 @@ HRESULT D3DMesh::AddColorElement(ID3DXMesh*& target) {
   return D3D_OK;
 }
 
-HRESULT D3DMesh::SetVertexAlpha(int alpha) {
+HRESULT D3DMesh::ColorTarget(ID3DXMesh*& target, DWORD& offset) {
   if (skinned() && SkinningPending()) D3DObject::WaitSkinning();
-  ID3DXMesh* target = skinned() ? bind_pose : mesh();
+  target = skinned() ? bind_pose : mesh();
   if (!target) return E_FAIL;
-  DWORD offset = GetVertexElementOffset(target, D3DDECLUSAGE_COLOR, 0);
-  if (offset == 0xFFFFFFFFu) {
-    const HRESULT hr = AddColorElement(target);
-    if (FAILED(hr)) return hr;
-    offset = GetVertexElementOffset(target, D3DDECLUSAGE_COLOR, 0);
-  }
+  offset = GetVertexElementOffset(target, D3DDECLUSAGE_COLOR, 0);
+  if (offset != 0xFFFFFFFFu) return S_OK;
+  const HRESULT hr = AddColorElement(target);
+  if (FAILED(hr)) return hr;
+  offset = GetVertexElementOffset(target, D3DDECLUSAGE_COLOR, 0);
+  return S_OK;
+}
+
+HRESULT D3DMesh::SetVertexAlpha(int alpha) {
+  ID3DXMesh* target = nullptr;
+  DWORD offset = 0xFFFFFFFFu;
+  const HRESULT hr = ColorTarget(target, offset);
+  if (FAILED(hr)) return hr;
   alpha = std::clamp(alpha, 0, 255);
   if (static_cast<std::uint32_t>(alpha) == vertex_alpha || offset == 0xFFFFFFFFu) {
     vertex_alpha = static_cast<std::uint32_t>(alpha);
     return S_OK;
   }
+  const DWORD level = static_cast<DWORD>(alpha);
+  return RewriteAlphas(target, offset, level, [level](const BYTE*, const D3DCOLOR base) {
+    return (base >> 24) * level / 255;
+  });
+}
+
+HRESULT D3DMesh::SetVertexAlphaBy(const VertexAlphaFactor factor, const void* const user) {
+  ID3DXMesh* target = nullptr;
+  DWORD offset = 0xFFFFFFFFu;
+  const HRESULT hr = ColorTarget(target, offset);
+  if (FAILED(hr)) return hr;
+  const DWORD position = GetVertexElementOffset(target, D3DDECLUSAGE_POSITION, 0);
+  if (offset == 0xFFFFFFFFu || position == 0xFFFFFFFFu) return E_FAIL;
+  return RewriteAlphas(target, offset, D3DMeshVertexAlphaGraded, [&](const BYTE* const vertex, const D3DCOLOR base) {
+    D3DXVECTOR3 point;
+    std::memcpy(&point, vertex + position, sizeof point);
+    const float level = static_cast<float>(base >> 24) * factor(point, user);
+    // Written as a negated test so that a NaN level gives alpha 0.
+    return !(level > 0.0f) ? 0u : level >= 255.0f ? 255u : static_cast<DWORD>(level);
+  });
+}
+
+template <typename AlphaOf>
+HRESULT D3DMesh::RewriteAlphas(ID3DXMesh* const target, const DWORD offset, const std::uint32_t level,
+                               const AlphaOf alpha_of) {
   BYTE* data = nullptr;
   const HRESULT hr = target->LockVertexBuffer(0, reinterpret_cast<void**>(&data));
   if (FAILED(hr)) return hr;
@@ -113,12 +146,13 @@ HRESULT D3DMesh::SetVertexAlpha(int alpha) {
     for (DWORD v = 0; v < count; ++v) std::memcpy(&base_colors[v], data + v * stride + offset, 4);
   }
   for (DWORD v = 0; v < count; ++v) {
+    BYTE* const vertex = data + v * stride;
     const D3DCOLOR base = base_colors[v];
-    const D3DCOLOR color = (((base >> 24) * static_cast<DWORD>(alpha) / 255) << 24) | (base & 0x00FFFFFFu);
-    std::memcpy(data + v * stride + offset, &color, 4);
+    const D3DCOLOR color = (static_cast<DWORD>(alpha_of(vertex, base)) << 24) | (base & 0x00FFFFFFu);
+    std::memcpy(vertex + offset, &color, 4);
   }
   target->UnlockVertexBuffer();
-  vertex_alpha = static_cast<std::uint32_t>(alpha);
+  vertex_alpha = level;
   return S_OK;
 }
 

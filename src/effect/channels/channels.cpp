@@ -1,7 +1,9 @@
 // The eased channels: interpolations towards a target, rates, the envelope, the ballistic path
-// and the bowed curve. Vectors are handled component by component in float, as the particles
+// the bowed curve and the orbit. Vectors are handled component by component in float, as the particles
 // store them; the easing is called at most once.
 #include "effect/channels/channels.h"
+
+#include <cmath>
 
 namespace tovrane::efEffect {
 namespace {
@@ -87,6 +89,19 @@ bool ChannelCurve3(float* out, const float* start, double clock, double life, Ch
                    const float* x2) {
   const float c = Ease(param, clock / life);
   for (int i = 0; i < 3; ++i) out[i] = start[i] + (x1[i] - start[i] + x2[i]) * c - x2[i] * c * c;
+  return true;
+}
+
+bool OrbitChannel(float* out, const float* start, double clock, double life, ChannelParam param, const float* x1,
+                  const float* x2) {
+  const float t = Ease(param, clock / life);
+  const float azimuth = x1[0] + (x2[0] - x1[0]) * t;
+  const float elevation = x1[1] + (x2[1] - x1[1]) * t;
+  const float radius = x1[2] + (x2[2] - x1[2]) * t;
+  const float across = std::cos(elevation);
+  out[0] = start[0] + radius * across * std::cos(azimuth);
+  out[1] = start[1] + radius * std::sin(elevation);
+  out[2] = start[2] + radius * across * std::sin(azimuth);
   return true;
 }
 

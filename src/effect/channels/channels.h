@@ -80,5 +80,9 @@ bool ChannelSwing2Phase(float* out, const float* start, double clock, double lif
 // With c = e(clock / life): start + (x1 - start + x2) c - x2 c^2, a path bowed by x2.
 bool ChannelCurve3(float* out, const float* start, double clock, double life, ChannelParam param,
                    const float* x1, const float* x2);
+// A point on a sphere around start: azimuth, elevation and radius run from x1 to x2 (one per
+// component) by e(clock / life); start + radius (cos el cos az, sin el, cos el sin az).
+bool OrbitChannel(float* out, const float* start, double clock, double life, ChannelParam param,
+                  const float* x1, const float* x2);
 
 }  // namespace tovrane::efEffect

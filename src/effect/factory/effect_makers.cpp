@@ -45,9 +45,13 @@ EffectMaker FindEffectMaker(const std::string_view name) {
 }
 
 bool SpawnNamedInGroup2(const std::string_view name, const D3DXVECTOR3& position, const float scale) {
+  const core::join_group_2_scope_t group_2;
+  return SpawnNamed(name, position, scale);
+}
+
+bool SpawnNamed(const std::string_view name, const D3DXVECTOR3& position, const float scale) {
   const EffectMaker maker = FindEffectMaker(name);
   if (maker == nullptr) return false;
-  const core::join_group_2_scope_t group_2;
   EffectRequest request;
   request.position = position;
   request.scale = scale;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "effect/factory/effect_request.h"
@@ -38,6 +39,10 @@ using EffectMaker = CEffect* (*)(const EffectRequest& request, const FactoryArgs
 // Runs a composition; false when one of its pieces has no maker (nothing was made then).
 using EffectComposition = bool (*)(const EffectRequest& request, CEffect** returned);
 
+// What a family's install function is handed: add a maker under a name, a composition under an id.
+using AddEffectMaker = std::function<void(std::string_view name, EffectMaker maker)>;
+using AddEffectComposition = std::function<void(std::int32_t id, EffectComposition composition)>;
+
 // Registers (or replaces) the maker of a name.
 void RegisterEffectMaker(std::string_view name, EffectMaker maker);
 // The maker of a name, or null; the first look-up of each missing name writes one line to the
@@ -47,6 +52,8 @@ EffectMaker FindEffectMaker(std::string_view name);
 // arguments alike), with the effect runtime's group-2 switch set for the call; false when no
 // maker of that name is registered. The puppets' puffs and the moves' glows spawn this way.
 bool SpawnNamedInGroup2(std::string_view name, const D3DXVECTOR3& position, float scale);
+// The same without the switch.
+bool SpawnNamed(std::string_view name, const D3DXVECTOR3& position, float scale);
 // Whether a maker of that name is registered, without logging.
 bool HasEffectMaker(std::string_view name);
 

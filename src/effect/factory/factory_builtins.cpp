@@ -10,10 +10,14 @@
 #include <initializer_list>
 #include <set>
 
+#include "effect/classes/elements/blast_makers.h"
+#include "effect/classes/elements/screen_fade.h"
 #include "effect/classes/hits/smoke_test.h"
+#include "effect/classes/hits/upper_hits.h"
 #include "effect/classes/specials/popup.h"
 #include "effect/factory/effect_factory.h"
 #include "effect/lightning/thunder_ball.h"
+#include "effect/particles/spawner_makers.h"
 #include "effect/sound/effect_sound.h"
 #include "tlib/sys/random.h"
 
@@ -240,8 +244,7 @@ bool ComposeVariantEnchantment(const EffectRequest& request, CEffect** returned)
 
 }  // namespace
 
-void InstallFactoryMakers(const std::function<void(std::string_view, EffectMaker)>& add_maker,
-                          const std::function<void(std::int32_t, EffectComposition)>& add_composition) {
+void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectComposition& add_composition) {
   add_maker("efEffect::CPopup", MakePopup);
   add_maker("CThunderBall", MakeThunderBall);
   add_maker("efEffect::CreateSmokeTest", MakeSmokeTest);
@@ -253,6 +256,11 @@ void InstallFactoryMakers(const std::function<void(std::string_view, EffectMaker
   add_composition(331, ComposeValueCombo);
   add_composition(372, ComposeEnchantment);
   add_composition(675, ComposeVariantEnchantment);
+  // The effect families, each adding its makers by the id table's names.
+  InstallFadeMakers(add_maker, add_composition);
+  InstallSpawnerMakers(add_maker, add_composition);
+  InstallUpperHitMakers(add_maker, add_composition);
+  InstallBlastMakers(add_maker, add_composition);
 }
 
 }  // namespace tovrane::efEffect

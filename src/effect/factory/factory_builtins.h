@@ -3,16 +3,12 @@
 // registry on its first use.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string_view>
-
 #include "effect/factory/effect_makers.h"
 
 namespace tovrane::efEffect {
 
-void InstallFactoryMakers(const std::function<void(std::string_view, EffectMaker)>& add_maker,
-                          const std::function<void(std::int32_t, EffectComposition)>& add_composition);
+// The factory's own makers and compositions, then every effect family's install function in turn.
+void InstallFactoryMakers(const AddEffectMaker& add_maker, const AddEffectComposition& add_composition);
 // Forgets which ids already logged their missing maker.
 void ResetLoggedPlaceholderIds();
 

@@ -7,6 +7,7 @@
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/scoped_states.h"
 #include "effect/lightning/strip_drawing.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/view/effect_view.h"
 #include "tlib/rounding.h"
 
@@ -42,7 +43,9 @@ CEffectBeam::CEffectBeam(const D3DCOLOR color, const std::uint8_t fade_mode, con
       width(width),
       point_life(point_life),
       v_speed(v_speed),
-      fade_mode(fade_mode) {}
+      fade_mode(fade_mode) {
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->BeamMade(*this);
+}
 
 CEffectBeam::~CEffectBeam() {
   for (CBillboard* particle : particles) delete particle;

@@ -9,6 +9,7 @@
 #include "effect/lightning/strip_drawing.h"
 #include "effect/particles/billboard.h"
 #include "effect/random/effect_random.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/view/effect_resources.h"
 #include "effect/view/effect_view.h"
 #include "tlib/rounding.h"
@@ -138,6 +139,7 @@ CLightningVolt::CLightningVolt(const D3DXVECTOR3& start, const D3DXVECTOR3& apex
     : CEffectThunder(start, apex, end, width, jitter, 0, kVoltInterval, 0), life(life) {
   TakeShape(jitter, segments);
   BuildPath();
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->StripMade(*this, life);
 }
 
 bool CLightningVolt::Update(const double dt) {
@@ -166,6 +168,7 @@ CLightningRun* CLightningRun::Create(const WCHAR* const texture_name, const D3DX
   auto* const run = new CLightningRun(start, apex, end, width, jitter, segments, life, run_length);
   LoadEffectTexture(&run->texture, texture_name);
   run->caps = 1;
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->StripMade(*run, life);
   return run;
 }
 

@@ -9,6 +9,7 @@
 #include "effect/particles/billboard.h"
 #include "effect/particles/vertex_manager.h"
 #include "effect/random/effect_random.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/view/effect_resources.h"
 #include "tlib/sys/random.h"
 
@@ -46,7 +47,9 @@ CThunderBall::CThunderBall(const D3DXVECTOR3& centre, const std::uint8_t variant
 
 CThunderBall* CThunderBall::Create(const D3DXVECTOR3& centre, const std::uint8_t variant, const double life,
                                    const float width_factor, const float radius) {
-  return new CThunderBall(centre, variant, life, width_factor, radius);
+  auto* const ball = new CThunderBall(centre, variant, life, width_factor, radius);
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->ThunderBallMade(*ball);
+  return ball;
 }
 
 void CThunderBall::Strike(const std::int32_t i, const double dt) const {

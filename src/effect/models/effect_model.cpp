@@ -4,6 +4,7 @@
 #include "core/graphic/saved_states.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/scoped_states.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/view/effect_view.h"
 #include "field/geometry/rotation.h"
 #include "tlib/rounding.h"
@@ -102,7 +103,12 @@ CEffectModel::~CEffectModel() {
 }
 
 bool CEffectModel::Update(double /*dt*/) {
-  if (clock >= life) return end_function != nullptr && end_function(this);
+  if (clock >= life) {
+    if (end_function == nullptr) return false;
+    const bool goes_on = end_function(this);
+    if (auto* const probe = efEffect::test::installed_effect_probe) probe->ModelEndCalled(*this, goes_on);
+    return goes_on;
+  }
   Run(position_channel, &current_position.x, &start.position.x, clock, life);
   Run(scale_channel, &current_scale.x, &start.scale.x, clock, life);
   Run(angle_channel, &current_angle, &start.angle, clock, life);

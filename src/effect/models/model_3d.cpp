@@ -11,6 +11,7 @@
 #include "effect/particles/particle_kinds.h"
 #include "effect/particles/vertex_manager.h"
 #include "effect/random/effect_random.h"
+#include "effect/runtime/effect_probe.h"
 #include "tlib/rounding.h"
 #include "tlib/sys/random.h"
 
@@ -88,26 +89,33 @@ bool C3DModel::CreateGrid(const std::int32_t new_columns, const std::int32_t new
 
 bool C3DModel::CreateRing(const std::int32_t new_columns, std::int32_t /*unused*/, const float outer_radius,
                           const float inner_radius) {
-  if (!CreateGrid(new_columns, 1)) return false;
-  const float n = static_cast<float>(columns);
-  return ForEachVertex([&](const std::int32_t row, const std::int32_t column, ModelVertex& vertex) {
+  const bool built = CreateGrid(new_columns, 1) && ForEachVertex([&](const std::int32_t row, const std::int32_t column,
+                                                                       ModelVertex& vertex) {
+    const float n = static_cast<float>(columns);
     const float phi = 2.0f * kModelPi * static_cast<float>(column) / n - kModelPi / 2.0f;
     const float radius = row == 0 ? inner_radius : outer_radius;
     const D3DXVECTOR3 position(std::cos(phi) * radius, 1.0f - static_cast<float>(row), std::sin(phi) * radius);
     Place(vertex, position, color, static_cast<float>(column) / n, static_cast<float>(row));
   });
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->MeshBuilt("ring", new_columns, 1, built);
+  return built;
 }
 
 bool C3DModel::CreateSphere(const float start_angle, const std::int32_t new_columns, const std::int32_t new_rows,
                             const float end_angle) {
-  if (!CreateGrid(new_columns, new_rows)) return false;
-  const float n = static_cast<float>(columns), m = static_cast<float>(rows);
-  return ForEachVertex([&](const std::int32_t row, const std::int32_t column, ModelVertex& vertex) {
+  const bool built = CreateGrid(new_columns, new_rows) && ForEachVertex([&](const std::int32_t row,
+                                                                             const std::int32_t column,
+                                                                             ModelVertex& vertex) {
+    const float n = static_cast<float>(columns), m = static_cast<float>(rows);
     const float theta = start_angle + kModelPi / 2.0f + (end_angle - start_angle) * static_cast<float>(row) / m;
     const float phi = 2.0f * kModelPi * static_cast<float>(column) / n - kModelPi / 2.0f;
     const D3DXVECTOR3 position(std::cos(phi) * std::cos(theta), std::sin(theta), std::sin(phi) * std::cos(theta));
     Place(vertex, position, color, static_cast<float>(column) / n, static_cast<float>(row) / m);
   });
+  if (auto* const probe = efEffect::test::installed_effect_probe) {
+    probe->MeshBuilt("sphere", new_columns, new_rows, built);
+  }
+  return built;
 }
 
 bool C3DModel::SetColorCurve(const float from_r, const float from_g, const float from_b, const float from_a,

@@ -8,6 +8,7 @@
 #include "core/scene3d/effect_runtime.h"
 #include "device/d3d/scoped_states.h"
 #include "effect/particles/particle_batch.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/runtime/effect_table.h"
 #include "effect/view/effect_resources.h"
 
@@ -40,6 +41,12 @@ CVertexMgr* CVertexMgr::ForLayer(const std::int32_t layer) {
 }
 
 CBillboard* CVertexMgr::Add(CBillboard* particle) {
+  CBillboard* const held = Hold(particle);
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->ParticleAdded(particle, nullptr, held != nullptr);
+  return held;
+}
+
+CBillboard* CVertexMgr::Hold(CBillboard* particle) {
   if (particle == nullptr || particle->layer < 0 || particle->layer >= ParticleLayerCount) return nullptr;
   CVertexMgr* manager = ForLayer(particle->layer);
   if (manager == nullptr) manager = new CVertexMgr(particle->layer);
@@ -59,10 +66,15 @@ CBillboard* CVertexMgr::Add(CBillboard* particle) {
 }
 
 CBillboard* CVertexMgr::AddTextured(const WCHAR* texture_name, CBillboard* particle) {
-  if (Add(particle) == nullptr) return nullptr;
-  if (particle->texture != nullptr) particle->texture->Release();
-  LoadEffectTexture(&particle->texture, texture_name);
-  return particle;
+  CBillboard* const held = Hold(particle);
+  if (held != nullptr) {
+    if (particle->texture != nullptr) particle->texture->Release();
+    LoadEffectTexture(&particle->texture, texture_name);
+  }
+  if (auto* const probe = efEffect::test::installed_effect_probe) {
+    probe->ParticleAdded(particle, texture_name, held != nullptr);
+  }
+  return held;
 }
 
 bool CVertexMgr::Remaining() const { return !particles_.empty() && particles_.size() != free_indices_.size(); }

@@ -38,6 +38,8 @@ class CVertexMgr final : public CEffect {
 
  private:
   explicit CVertexMgr(std::int32_t layer);
+  // Add without telling the effect probe.
+  static CBillboard* Hold(CBillboard* particle);
   struct Batch {
     const D3DTexture* texture = nullptr;
     std::uint8_t depth_test = 1;

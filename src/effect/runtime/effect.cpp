@@ -3,6 +3,7 @@
 #include "effect/runtime/effect.h"
 
 #include "core/scene3d/effect_runtime.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/runtime/effect_table.h"
 
 namespace tovrane {
@@ -55,6 +56,7 @@ void RegisterEffect(CEffect* const effect, const std::int32_t mode) {
   effect->table_index = index;
   EffectTable& table = EffectTable::Instance();
   if (effect->layer >= 0 && effect->layer < EffectLayerCount) ++table.live_counts[effect->layer];
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->EffectRegistered(*effect);
 }
 
 void UnregisterEffect(CEffect* const effect) {
@@ -69,6 +71,7 @@ void UnregisterEffect(CEffect* const effect) {
   }
   effect->table_index = -1;
   if (effect->layer >= 0 && effect->layer < EffectLayerCount) --table.live_counts[effect->layer];
+  if (auto* const probe = efEffect::test::installed_effect_probe) probe->EffectUnregistered(*effect);
 }
 
 }  // namespace tovrane

@@ -4,6 +4,7 @@
 
 #include "core/scene3d/effect_runtime.h"
 #include "effect/motion/effect_motion.h"
+#include "effect/runtime/effect_probe.h"
 #include "effect/runtime/sound_cooldown.h"
 
 namespace tovrane {
@@ -34,11 +35,14 @@ constinit EffectTable the_table;
   const bool alive = effect->Update(dt);
   if (alive) {
     if (!started) effect->flags |= EffectStarted;
-  } else if (effect->flags & EffectOwnedElsewhere) {
-    UnregisterEffect(effect);
-    effect->flags |= EffectStarted;
   } else {
-    delete effect;  // the destructor frees its slot
+    if (auto* const probe = efEffect::test::installed_effect_probe) probe->EffectEnded(*effect);
+    if (effect->flags & EffectOwnedElsewhere) {
+      UnregisterEffect(effect);
+      effect->flags |= EffectStarted;
+    } else {
+      delete effect;  // the destructor frees its slot
+    }
   }
   // Cleared, not restored: callers that set it around their own creations do so outside the loop.
   shared.join_group_2 = 0;
@@ -123,6 +127,7 @@ void ClearAllEffects() {
       CEffect* const effect = table.entries[i];
       if (!effect) continue;
       found = true;
+      if (auto* const probe = efEffect::test::installed_effect_probe) probe->EffectEnded(*effect);
       // An effect owned elsewhere is its owner's to delete.
       if (effect->flags & EffectOwnedElsewhere) {
         UnregisterEffect(effect);

@@ -33,6 +33,7 @@ class CSoundEffect final : public CEffect {
 
   std::u16string name;
   std::int32_t sound_percentage;
+  double delay;  // as asked, for the effect probe
 };
 
 namespace efEffect::test {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
 #include "field/efftest/eff_test.h"
 #include "script/bindings/script_module.h"
 #include "script/scene/objects/layer_creators.h"
@@ -62,10 +63,10 @@ void efftest_cmd_capture() {
   if (!proc) return;
   proc->advance(0.0);
   // The scripts run between frames: the drawing gets a scene of its own, ended before the copy.
-  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-  const bool own_scene = device && SUCCEEDED(device->BeginScene());
-  proc->draw();
-  if (own_scene) device->EndScene();
+  {
+    const tovrane::scoped_scene_t scene;
+    proc->draw();
+  }
   const std::u16string name = u"EffTest";
   tovrane::script::create_capture_layer(&name, nullptr, 1.0f, 0);
 }

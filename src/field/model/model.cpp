@@ -114,6 +114,10 @@ void CModel::SetWorldMatrix(const D3DXMATRIX& matrix) {
   object_->flags |= D3DObjectFramesChanged;
 }
 
+HRESULT CModel::SetAnimation(const int index, const double blend) {
+  return object_ ? object_->SetAnimation(index, blend) : E_FAIL;
+}
+
 HRESULT CModel::Load(const char16_t* path, FieldLoadContext* context, const D3DXMATRIX* placement, const bool unique,
                      const std::uint32_t mesh_options) {
   if (object_) object_->Release();

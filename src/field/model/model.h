@@ -68,6 +68,9 @@ class alignas(16) CModel {
   int PrepareFrame(D3DXFRAME* frame, FieldSubsetSetup setup, FieldLoadContext* context);
   // transform = matrix; the object's root becomes base x transform, its frames marked.
   void SetWorldMatrix(const D3DXMATRIX& matrix);
+  // Plays animation set `index` of the object, cross-fading over `blend` seconds; E_FAIL without
+  // an object.
+  HRESULT SetAnimation(int index, double blend);
   // Advances the clock and the animation and runs the subsets' update hooks.
   int Update(double seconds, CFieldMap* map);
   // Whether the model's bounding sphere can be on the screen.

@@ -65,12 +65,12 @@ int ForMatchingSubsets(D3DObject* object, const std::int32_t list, const std::in
   return result < 0 ? result : 0;
 }
 
-// Whether any container of the object has its vertex alpha lowered (a fading figure).
+// Whether any container of the object has its vertex alpha lowered or graded (a fading figure).
 bool Faded(D3DObject* object) {
   bool faded = false;
   WalkFieldFrames(object->root, [&](D3DXFRAME* frame) {
     for (D3DXMESHCONTAINER* c = frame->pMeshContainer; c && !faded; c = c->pNextMeshContainer)
-      faded = static_cast<D3DMesh*>(c)->vertex_alpha < 255;
+      faded = static_cast<D3DMesh*>(c)->vertex_alpha != 255;
     return faded ? FrameStep::Stop : FrameStep::Go;
   });
   return faded;

@@ -47,9 +47,9 @@ constexpr std::uint32_t kOperationInformationCaption = 238;
 // Box types: yes and no without the cancel sound (save and load), yes and no, OK only.
 constexpr unsigned kSlotQuestionType = kMessageBoxSilent | 4;
 constexpr unsigned kQuestionType = 4;
-// The quit question's cursor starts on No wherever it is asked (the title or the story), so that
-// a stray Enter never ends the game.
-constexpr unsigned kQuitQuestionType = kQuestionType | MB_DEFBUTTON2;
+// The questions that throw away play (quitting, going back to the title) start on No wherever they
+// are asked (the title, the story, a battle), so that a stray Enter never ends the game.
+constexpr unsigned kDiscardQuestionType = kQuestionType | MB_DEFBUTTON2;
 constexpr unsigned kOperationNoticeType = 0;
 constexpr int kYes = 6;
 
@@ -263,14 +263,14 @@ bool command_save_load(const int command, const int ask, const int notify) {
 void restart_with_confirmation() {
   play_system_voice("pre_restart", nullptr);
   PlaySoundEffect(u"se001");
-  OpenBox(system_family_open(), OperationSystemText(kRestartQuestion), Product(), kQuestionType, AnswerRestart);
+  OpenBox(system_family_open(), OperationSystemText(kRestartQuestion), Product(), kDiscardQuestionType, AnswerRestart);
 }
 
 void quit_with_confirmation() {
   if (quit_box_open()) return;
   play_system_voice("pre_quit", u"se001");
   auto question = std::make_shared<end_messagebox_t>(system_family_open(), OperationSystemText(kQuitQuestion),
-                                                     Product(), kQuitQuestionType, nullptr);
+                                                     Product(), kDiscardQuestionType, nullptr);
   const auto hold = std::make_shared<close_item_hold_t>();
   question->callback = [hold](const int answer) { AnswerQuit(answer); };
   open_toplevel_menu(std::move(question));

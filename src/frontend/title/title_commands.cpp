@@ -6,6 +6,7 @@
 #include <array>
 
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
 #include "frontend/title/title_balloon.h"
 #include "frontend/title/title_draw.h"
 #include "frontend/title/title_files.h"
@@ -155,10 +156,10 @@ void title_cmd_end_items() { end_title_item_batch(); }
 
 void title_cmd_capture() {
   // The scripts run between frames: the drawing gets a scene of its own, ended before the copy.
-  IDirect3DDevice9Ex* const device = tovrane::GetD3DDevice();
-  const bool own_scene = device && SUCCEEDED(device->BeginScene());
-  draw_title_items();
-  if (own_scene) device->EndScene();
+  {
+    const tovrane::scoped_scene_t scene;
+    draw_title_items();
+  }
   const std::u16string name = u"title";
   tovrane::script::create_capture_layer(&name, nullptr, 1.0f, 0);
 }

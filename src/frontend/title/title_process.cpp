@@ -9,6 +9,7 @@
 #include "core/scene3d/effect_runtime.h"
 #include "core/sound/sound_effect.h"
 #include "device/d3d/d3d_application.h"
+#include "device/d3d/scoped_states.h"
 #include "device/d3d/shell_globals.h"
 #include "device/input/hover_refresh.h"
 #include "device/ui/balloon.h"
@@ -64,10 +65,8 @@ void RunEffects(const double seconds) {
 
 // The scripts and the advance run between frames: the drawing gets a scene of its own.
 void DrawInOwnScene(CTitleProcess& process) {
-  IDirect3DDevice9Ex* const device = GetD3DDevice();
-  const bool own_scene = device && SUCCEEDED(device->BeginScene());
+  const scoped_scene_t scene;
   process.draw();
-  if (own_scene) device->EndScene();
 }
 
 // The screen as the story's background.
@@ -286,7 +285,12 @@ int CTitleProcess::on_right_down(const POINT pointer) {
 CTitleProcess* title_process() { return g_title_process; }
 
 void exec_title_process() {
-  if (!g_title_process) g_title_process = new CTitleProcess();
+  if (!g_title_process) {
+    g_title_process = new CTitleProcess();
+    // The end of the last title closed its memory menu, which marks a key held: a new title has
+    // no menu whose key could still be down, and would otherwise lose its first key press.
+    me_menu_state().key_held = false;
+  }
   if (!title_data()) return;
   script::set_script_var(kResultVariable, 0);
   post_hover_refresh(ShellGlobals().MainWindow);

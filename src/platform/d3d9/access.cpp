@@ -21,7 +21,7 @@ Surface* LevelOf(IDirect3DBaseTexture9* texture, UINT level, UINT face) {
 
 SurfaceView AfterPendingDraws(Surface* s) {
   if (!s) return {};
-  if (Device* device = s->device()) device->FlushDraws();
+  if (Device* device = s->device()) device->BeforeMemoryUse(s, true);
   return s->view();
 }
 

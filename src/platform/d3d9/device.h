@@ -1,6 +1,7 @@
 // The software Direct3D 9Ex device: its state record, its swap chain in memory (back buffer,
 // automatic depth buffer, the last presented frame), the cursor, and the resources it knows.
 // Its methods are spread over device_*.cpp by topic; the drawing calls live in device_draw.cpp.
+// The GL device (gl/) derives from it: the same states and resources, drawn by OpenGL.
 #pragma once
 
 #include <mutex>
@@ -14,7 +15,7 @@
 
 namespace platform::d3d9 {
 
-class Device final : public IDirect3DDevice9Ex {
+class Device : public IDirect3DDevice9Ex {
  public:
   Device(IDirect3D9Ex* direct3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior);
   ~Device() override;
@@ -23,10 +24,13 @@ class Device final : public IDirect3DDevice9Ex {
 
   // Bookkeeping of resources; resources may be released on any thread.
   void Track(Tracked* object);
-  void Untrack(Tracked* object);
+  virtual void Untrack(Tracked* object);
   DeviceState& state() { return state_; }
   // Carries out the recorded draws (pending_draws.h); any thread may call it.
   void FlushDraws() { pending_.Flush(); }
+  // Before a surface's memory is read or written outside the drawing code (locks, views): its
+  // draws are carried out first.
+  virtual void BeforeMemoryUse(Surface* /*surface*/, bool /*writes*/) { pending_.Flush(); }
   const PresentedFrame& frame() const { return frame_; }
   const CursorState& cursor() const { return cursor_; }
 
@@ -150,7 +154,7 @@ class Device final : public IDirect3DDevice9Ex {
                                  const void* indices, D3DFORMAT index_format, const void* vertices,
                                  UINT stride) override;
 
- private:
+ protected:
   HRESULT BuildSwapChain(D3DPRESENT_PARAMETERS* parameters);
   void ReleaseBindings();
   void ResetStates();
@@ -181,5 +185,9 @@ class Device final : public IDirect3DDevice9Ex {
 };
 
 Device* AsDevice(IDirect3DDevice9* device);
+
+// The rectangles a clear covers: its own (or the whole viewport) inside the viewport and the
+// scissor rectangle.
+std::vector<RECT> ClearParts(const DeviceState& state, DWORD count, const D3DRECT* rects);
 
 }  // namespace platform::d3d9

@@ -197,10 +197,6 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
   return D3D_OK;
 }
 
-namespace {
-
-// The rectangles a clear covers: its own (or the whole viewport) inside the viewport and the
-// scissor rectangle.
 std::vector<RECT> ClearParts(const DeviceState& state, DWORD count, const D3DRECT* rects) {
   const D3DVIEWPORT9& vp = state.viewport;
   RECT area{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
@@ -217,6 +213,8 @@ std::vector<RECT> ClearParts(const DeviceState& state, DWORD count, const D3DREC
   }
   return parts;
 }
+
+namespace {
 
 // One depth texel cleared over all-zero and over all-one bits shows which bits the clear writes
 // (written) and their values (value, under written).

@@ -11,6 +11,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/format.h"
+#include "platform/d3d9/gl/device_choice.h"
 #include "platform/d3d9/objects.h"
 #include "platform/windows/window_internal.h"
 
@@ -206,15 +207,8 @@ class Direct3D final : public IDirect3D9Ex {
       return D3DERR_INVALIDCALL;
     if (parameters->Windowed && fullscreen_mode) return D3DERR_INVALIDCALL;
     if (!focus && !parameters->hDeviceWindow) return D3DERR_INVALIDCALL;
-    Device* device = new (std::nothrow) Device(this, adapter, type, focus, behavior);
-    if (!device) return E_OUTOFMEMORY;
-    const HRESULT hr = device->Initialize(parameters);
-    if (FAILED(hr)) {
-      device->Release();
-      return hr;
-    }
-    *out = device;
-    return D3D_OK;
+    // The GL device where the driver is a hardware one, else the software device.
+    return gl::MakeDevice(this, adapter, type, focus, behavior, parameters, out);
   }
 
  private:

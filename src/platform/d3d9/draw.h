@@ -22,6 +22,17 @@ HRESULT DrawIndexedUserVertices(DeviceState& state, PendingDraws& pending, D3DPR
                                 UINT vertex_count, UINT primitive_count, const void* indices,
                                 D3DFORMAT index_format, const void* vertices, UINT stride);
 
+// The documented checks of the four draw calls (inside a scene, counts, a vertex layout, the
+// buffers they read); D3D_OK when the call may draw, which the draw record then keeps.
+HRESULT CheckDrawPrimitive(const DeviceState& state, D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count);
+HRESULT CheckDrawIndexedPrimitive(const DeviceState& state, D3DPRIMITIVETYPE type, UINT vertex_count,
+                                  UINT start_index, UINT primitive_count);
+HRESULT CheckDrawPrimitiveUP(const DeviceState& state, D3DPRIMITIVETYPE type, UINT primitive_count,
+                             const void* vertices, UINT stride);
+HRESULT CheckDrawIndexedPrimitiveUP(const DeviceState& state, D3DPRIMITIVETYPE type, UINT vertex_count,
+                                    UINT primitive_count, const void* indices, D3DFORMAT index_format,
+                                    const void* vertices, UINT stride);
+
 // Vertices a call of this type and primitive count reads; 0 for an unknown type.
 UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitive_count);
 

@@ -99,7 +99,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
   RECT r;
   if (locked_ || !lockable_ || !ValidRect(rect, desc_.Width, desc_.Height, r)) return D3DERR_INVALIDCALL;
   // The memory is the application's until unlocked: the draws made so far go into it first.
-  if (Device* owner = device()) owner->FlushDraws();
+  if (Device* owner = device()) owner->BeforeMemoryUse(this, !(flags & D3DLOCK_READONLY));
   const UINT bpp = BytesPerPixel(desc_.Format);
   locked->Pitch = pitch_;
   locked->pBits = bits_.data() + static_cast<std::size_t>(r.top) * pitch_ + static_cast<std::size_t>(r.left) * bpp;

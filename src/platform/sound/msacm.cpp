@@ -3,15 +3,29 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
+
+#include "platform/kernel/debug_output.h"
 
 namespace {
 
 constexpr DWORD kSamplesPerBlock = 1152;  // nBlockSize bytes of source carry 1152 samples
 constexpr int kMaxIdleReads = 4;
+// The lowest bit rate of any MPEG audio stream, 8 kbit/s: a byte of source lasts at most this
+// long, so the PCM it can give at the stream's rate is bounded (free-format frames, which state
+// no rate, give no more than twice that in a sound file).
+constexpr std::uint64_t kLowestSourceBytesPerSecond = 1000;
+constexpr std::uint64_t kOutputMargin = 2;
+// Every frame starts with a 4-byte header, so a read that gives output has taken at least that
+// much source; a few more reads drain what the decoder holds.
+constexpr DWORD kFrameHeaderBytes = 4;
+constexpr std::uint64_t kExtraReads = 16;
 
 std::atomic<MMRESULT> forced_open_failure{MMSYSERR_NOERROR};
 
@@ -19,7 +33,24 @@ struct Stream {
   mpg123_handle* decoder = nullptr;
   DWORD block_size = 0;       // source bytes per block
   DWORD output_block = 0;     // destination bytes per sample frame
+  DWORD output_rate = 0;      // destination bytes per second
+  std::uint64_t fed = 0;      // source bytes given to the decoder so far
+  std::uint64_t produced = 0; // destination bytes written so far
 };
+
+// The most PCM the source fed so far can give at the stream's rate, with a margin and one
+// block of slack for the decoder's own delay.
+std::uint64_t OutputBound(const Stream& stream) {
+  const std::uint64_t bound = stream.fed * stream.output_rate * kOutputMargin / kLowestSourceBytesPerSecond +
+                              std::uint64_t{kSamplesPerBlock} * stream.output_block;
+  return bound - bound % stream.output_block;  // whole sample frames
+}
+
+void LogStoppedConversion(const Stream& stream, const char* why) {
+  const std::string line = "ACM: MP3 conversion stopped " + std::string(why) + " (" + std::to_string(stream.fed) +
+                           " source bytes, " + std::to_string(stream.produced) + " bytes of PCM)\n";
+  OutputDebugStringA(line.c_str());
+}
 
 std::mutex streams_mutex;
 std::set<Stream*>& streams() {
@@ -101,7 +132,7 @@ MMRESULT acmStreamOpen(LPHACMSTREAM handle, HACMDRIVER, LPWAVEFORMATEX source, L
   if (flags & ACM_STREAMOPENF_QUERY) return MMSYSERR_NOERROR;
   mpg123_handle* decoder = NewDecoder(*destination);
   if (!decoder) return MMSYSERR_NOMEM;
-  auto* stream = new Stream{decoder, mp3->nBlockSize, destination->nBlockAlign};
+  auto* stream = new Stream{decoder, mp3->nBlockSize, destination->nBlockAlign, destination->nAvgBytesPerSec};
   {
     std::lock_guard lock(streams_mutex);
     streams().insert(stream);
@@ -143,15 +174,33 @@ MMRESULT acmStreamConvert(HACMSTREAM handle, LPACMSTREAMHEADER header, DWORD fla
   if (header->cbSrcLength > 0 && mpg123_feed(stream->decoder, header->pbSrc, header->cbSrcLength) != MPG123_OK)
     return MMSYSERR_NOMEM;
   header->cbSrcLengthUsed = header->cbSrcLength;
+  stream->fed += header->cbSrcLength;
+  // A damaged stream can keep the decoder finding frames that each give a little: the output
+  // stops at what the source can hold, and the reads at what its frames can number.
+  const std::uint64_t bound = OutputBound(*stream);
+  const std::size_t room = stream->produced >= bound ? 0
+                           : static_cast<std::size_t>(std::min<std::uint64_t>(header->cbDstLength, bound - stream->produced));
+  const std::uint64_t max_reads = header->cbSrcLength / kFrameHeaderBytes + kExtraReads;
   std::size_t used = 0;
+  std::uint64_t reads = 0;
   int idle = 0;
-  while (used < header->cbDstLength && idle < kMaxIdleReads) {
+  bool ended = false;
+  while (used < room && idle < kMaxIdleReads && reads < max_reads) {
     std::size_t done = 0;
-    const int result = mpg123_read(stream->decoder, header->pbDst + used, header->cbDstLength - used, &done);
+    const int result = mpg123_read(stream->decoder, header->pbDst + used, room - used, &done);
+    ++reads;
     used += done;
-    if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
+    if (result == MPG123_NEED_MORE || result == MPG123_DONE) {
+      ended = true;
+      break;
+    }
     // A damaged frame is skipped as the decoder resyncs; an error that makes no progress ends.
     idle = done == 0 ? idle + 1 : 0;
+  }
+  stream->produced += used;
+  if (!ended && used < header->cbDstLength) {
+    if (room < header->cbDstLength && used == room) LogStoppedConversion(*stream, "at more PCM than its source can hold");
+    else if (reads == max_reads) LogStoppedConversion(*stream, "after more reads than its source has frames");
   }
   header->cbDstLengthUsed = static_cast<DWORD>(used);
   header->fdwStatus |= ACMSTREAMHEADER_STATUSF_DONE;

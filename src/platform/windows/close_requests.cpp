@@ -21,6 +21,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/kernel/sync.h"
+#include "platform/windows/display_loss.h"
 #include "platform/windows/window_internal.h"
 
 namespace platform::win {
@@ -41,6 +42,7 @@ pthread_t box_thread{};                           // the thread that makes the c
 
 extern "C" void OnCloseSignal(int) {
   close_requested.store(true);
+  platform::NoteClosing();  // a display lost from here on ends the program as this close will (a lock-free store)
   if (BoxProcess* const box = watched_box.load()) {
     box->ending.store(true);
     if (const pid_t pid = box->pid.load(); pid > 0) ::kill(pid, SIGKILL);

@@ -22,6 +22,9 @@ struct PointerState {
   std::map<WORD, SDL_Cursor*> system;
   SDL_Cursor* color = nullptr;
   platform::test::ColorCursorState color_state{0, 0, 0, 0, false};
+  // Since the program moved the pointer, until SDL has heard it there: SDL's own state tells
+  // where the pointer was before the move.
+  bool moved_unheard = false;
 };
 PointerState& pointer() {
   static PointerState value;
@@ -126,6 +129,14 @@ BOOL GetCursorPos(POINT* point) {
       SDL_GetWindowPosition(over, &left, &top);
       SDL_GetMouseState(&x, &y);
       *point = POINT{left + x, top + y};
+      // After a move of the program's own the server answers until SDL has caught up with it.
+      auto& s = pointer();
+      std::lock_guard lock(s.mutex);
+      if (s.moved_unheard) {
+        const auto server = x11_pointer();
+        if (!server || (server->x == point->x && server->y == point->y)) s.moved_unheard = false;
+        if (server) *point = *server;
+      }
     } else if (const auto server = x11_pointer()) {
       *point = *server;
     } else {
@@ -143,7 +154,10 @@ BOOL SetCursorPos(int x, int y) {
   auto& s = pointer();
   std::lock_guard lock(s.mutex);
   s.position = clamp_to_clip(POINT{x, y});
-  if (screen_available() && on_screen_thread()) SDL_WarpMouseGlobal(s.position.x, s.position.y);
+  if (screen_available() && on_screen_thread()) {
+    SDL_WarpMouseGlobal(s.position.x, s.position.y);
+    s.moved_unheard = true;
+  }
   return TRUE;
 }
 

@@ -17,4 +17,13 @@ void SetDisplayLostHandler(void (*handler)());
 // Whether the display has been lost (the process is then ending).
 bool DisplayLost();
 
+// The program was asked to close (a close signal, a close it goes through without asking): a
+// display lost from here on still gets the program's last words, and the process ends with status
+// 0, as the close would have. Safe in a signal handler.
+void NoteClosing();
+// The program has begun to exit (its main returned `status`, or the exit handlers run): what they
+// tear down is no longer there to write through, so a display lost from here on ends the process
+// at once with that status, without any last words.
+void NoteExiting(int status);
+
 }  // namespace platform

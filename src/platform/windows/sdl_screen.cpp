@@ -45,6 +45,7 @@ bool on_video_thread() { return on_screen_thread(); }
 // windows themselves) goes with it, and no screen call is made afterwards. Without a display
 // nothing is torn down: every call would wait on the dead connection.
 void stop_video() {
+  platform::NoteExiting(0);  // an exit handler: the process is ending (main's status stands)
   if (platform::DisplayLost()) return;
   for (auto& [handle, p] : parts()) {
     if (p.texture) SDL_DestroyTexture(p.texture);

@@ -48,6 +48,7 @@ void holder_t::update(double) {}
 void holder_t::place(const render::state_t*, const D3DXVECTOR3&, const D3DXVECTOR2&, float, float, float,
                      std::uint32_t) {}
 void holder_t::draw(const render::state_t*, std::int32_t, const render_param_t*) {}
+void holder_t::skip(const render::state_t*, std::int32_t, const render_param_t*) {}
 
 std::unique_ptr<holder_t> make_holder(const std::int32_t kind, const wstring_t& name, const bool option,
                                       const std::int32_t model_variant, const std::int32_t sprite_variant,

@@ -87,6 +87,8 @@ class holder_t : noncopyable {
   virtual void place(const render::state_t* pass, const D3DXVECTOR3& position, const D3DXVECTOR2& extents, float tilt,
                      float pivot, float parameter, std::uint32_t colour);
   virtual void draw(const render::state_t* pass, std::int32_t alpha, const render_param_t* params);
+  // A frame that draws nothing: what `draw` keeps for later frames besides its drawing.
+  virtual void skip(const render::state_t* pass, std::int32_t alpha, const render_param_t* params);
 
   bool playing = false;
   // The sprite's choice of direction and mirroring, and the inputs of its last choice.

@@ -73,6 +73,10 @@ class model_t final : public holder_t {
   void place(const render::state_t* pass, const D3DXVECTOR3& position, const D3DXVECTOR2& extents, float tilt,
              float pivot, float parameter, std::uint32_t colour) override;
   void draw(const render::state_t* pass, std::int32_t alpha, const render_param_t* params) override;
+  // The model's visibility, which the field's next draw reads (its draw draws nothing itself).
+  void skip(const render::state_t* pass, std::int32_t alpha, const render_param_t* params) override {
+    draw(pass, alpha, params);
+  }
 
   // Loads the model `path` (its own copy of the mesh when `own_copy`) as part `index` of the
   // figure, growing the part list with empty parts; it is placed, lit and drawn with the model

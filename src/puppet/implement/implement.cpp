@@ -309,6 +309,10 @@ void implement_t::render(const render::state_t& pass) {
   if (holder_) holder_->draw(&pass, draw_alpha_, this);
 }
 
+void implement_t::skip(const render::state_t& pass) {
+  if (holder_) holder_->skip(&pass, draw_alpha_, this);
+}
+
 const void* implement_t::get_render_param() const {
   if (!render_record_) return nullptr;
   render_record_t& record = *render_record_;

@@ -109,6 +109,7 @@ class implement_t : public advancer::node_t,
   // render::node_t
   void prepare(const render::state_t& pass) override;
   void render(const render::state_t& pass) override;
+  void skip(const render::state_t& pass) override;
   // render_param_t
   bool has_render_param() const override { return render_record_ != nullptr; }
   // The drawn position and extents (a render_param_view_t), pulled toward the camera.

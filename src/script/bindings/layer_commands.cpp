@@ -25,7 +25,7 @@ void layer_cmd_layer(const char* file, const char* name, const double a, const d
 void layer_cmd_capture(const char* name, const char* source, const double priority, const double scale,
                        const double interval) {
   tovrane::script::capture_command(Wide(name), Wide(source), tovrane::truncate_to_int32(priority),
-                                   static_cast<float>(scale), interval);
+                                   tovrane::saturate_to_float(scale), interval);
 }
 
 void layer_cmd_sprite(const char* file, const char* name, const double x, const double y, const char* animation,

@@ -2,7 +2,6 @@
 #include "script/bindings/link_commands.h"
 
 #include <array>
-#include <limits>
 #include <string>
 
 #include "script/scene/links/links.h"
@@ -14,11 +13,7 @@ namespace {
 
 using tovrane::script::command_texts::Narrow;
 using tovrane::script::command_texts::Wide;
-// A script's number as a float, held at the float range (NaN stays NaN).
-float Real(const double value) {
-  constexpr double kLimit = std::numeric_limits<float>::max();
-  return static_cast<float>(value > kLimit ? kLimit : value < -kLimit ? -kLimit : value);
-}
+using tovrane::saturate_to_float;
 
 }  // namespace
 
@@ -39,5 +34,6 @@ bool link_cmd_has(const char* name) { return tovrane::script::has_link(Wide(name
 
 void link_cmd_stand_touch(const char* name, const char* function, const double x, const double y, const double w,
                           const double h) {
-  tovrane::script::add_stand_touch(Wide(name), Narrow(function), Real(x), Real(y), Real(w), Real(h));
+  tovrane::script::add_stand_touch(Wide(name), Narrow(function), saturate_to_float(x), saturate_to_float(y),
+                                   saturate_to_float(w), saturate_to_float(h));
 }

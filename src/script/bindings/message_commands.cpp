@@ -29,5 +29,5 @@ int message_cmd_GetMsgLength(const char* const text, const bool graphemes) {
 }
 
 void message_cmd_Message(const char* const text, const bool option, const double y) {
-  tovrane::script::message_show_centred(Wide(text), y, option);
+  tovrane::script::message_box_command(Wide(text), y, option);
 }

@@ -8,5 +8,5 @@ void message_cmd_SetTextDrawTime(double seconds);
 void message_cmd_SetTextDrawPoint(double x, double y);
 void message_cmd_name(const char* speaker);
 int message_cmd_GetMsgLength(const char* text, bool graphemes);
-// `y` is a fraction of the visual height; `option` is the centred message's flag.
+// `y` is a fraction of the picture's height; with `option` a click off the box's lines closes it.
 void message_cmd_Message(const char* text, bool option, double y);

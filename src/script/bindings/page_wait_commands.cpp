@@ -22,6 +22,10 @@ double page_cmd_wait(const char* const name, const double seconds, const bool re
 
 void page_cmd_skip(const double seconds) { tovrane::script::skip_scene_time(seconds); }
 
+void page_cmd_strict_wait(const double clock, const bool strict) {
+  tovrane::script::strict_wait_command(clock, strict);
+}
+
 void page_cmd_frame(const char* const frame, const char* const backdrop, const bool force) {
   tovrane::script::frame_command(Wide(frame), Wide(backdrop), force);
 }

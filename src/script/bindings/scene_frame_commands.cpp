@@ -14,14 +14,19 @@ tovrane::script::CScriptProcess* TopScript() {
 }  // namespace
 
 void frame_cmd_SetCancelLabel(const char* const label) {
-  if (auto* const script = TopScript()) {
-    script->cancel_label = label ? label : "";
+  auto* const script = TopScript();
+  if (!script) return;
+  if (label && *label) {
+    script->cancel_label = label;
+    return;
   }
+  script->cancel_label.clear();
+  script->cancel_input = false;
 }
 
 const char* frame_cmd_GetCancelLabel() {
   const auto* const script = TopScript();
-  return script ? script->cancel_label.c_str() : "";
+  return script && !script->cancel_label.empty() ? script->cancel_label.c_str() : nullptr;
 }
 
 bool frame_cmd_IsCancelInput() {

@@ -24,6 +24,12 @@ int tolua_choice_open(lua_State* state);
 int tolua_program_open(lua_State* state);
 int tolua_web_open(lua_State* state);
 int tolua_variable_open(lua_State* state);
+int tolua_global_variable_open(lua_State* state);
+int tolua_flow_open(lua_State* state);
+int tolua_message_look_open(lua_State* state);
+int tolua_window_open(lua_State* state);
+int tolua_text_metric_open(lua_State* state);
+int tolua_user_icon_open(lua_State* state);
 int tolua_settings_open(lua_State* state);
 int tolua_import_open(lua_State* state);
 int tolua_item_open(lua_State* state);
@@ -32,6 +38,7 @@ int tolua_object_open(lua_State* state);
 int tolua_page_animation_open(lua_State* state);
 int tolua_stand_open(lua_State* state);
 int tolua_model_open(lua_State* state);
+int tolua_random_open(lua_State* state);
 
 namespace {
 
@@ -68,9 +75,11 @@ int tolua_script_open(lua_State* state) {
   tolua_module(state, nullptr, 1);
   tolua_beginmodule(state, nullptr);
   tolua_story_open(state);
+  tolua_flow_open(state);
   tolua_layer_open(state);
   tolua_voice_open(state);
   tolua_message_open(state);
+  tolua_message_look_open(state);
   tolua_message_log_open(state);
   tolua_scene_frame_open(state);
   tolua_page_wait_open(state);
@@ -79,6 +88,10 @@ int tolua_script_open(lua_State* state) {
   tolua_program_open(state);
   tolua_web_open(state);
   tolua_variable_open(state);
+  tolua_global_variable_open(state);
+  tolua_window_open(state);
+  tolua_text_metric_open(state);
+  tolua_user_icon_open(state);
   tolua_settings_open(state);
   tolua_import_open(state);
   tolua_item_open(state);
@@ -87,6 +100,7 @@ int tolua_script_open(lua_State* state) {
   tolua_page_animation_open(state);
   tolua_stand_open(state);
   tolua_model_open(state);
+  tolua_random_open(state);
   RegisterConstants(state);
   tolua_variable(state, "QuietNaN", tovrane::lua::guarded<get_QuietNaN>, nullptr);
   for (const tovrane::script::BindingFamilyOpen open : AddedFamilies()) open(state);

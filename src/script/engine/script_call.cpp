@@ -20,6 +20,11 @@ constexpr const char* kEngineSourceName = "src\\script\\engine\\script_call.cpp"
 constexpr std::size_t kErrorTextCapacity = 4096;
 constexpr std::size_t kOperationCapacity = 300;
 
+// The entries into the interpreter under way (each holds a double-precision scope), and whether
+// one of them ran out of the script's memory.
+int interpreter_depth = 0;
+bool memory_error_pending = false;
+
 // Puts the stack back at the height it had when the entry began.
 class StackTopScope {
  public:
@@ -73,6 +78,17 @@ ScriptValue ReadResult(lua_State* state, const int index) {
   }
 }
 
+// What the rest of a frame may need at once (a full-screen frame's pixels, and more): whether the
+// process can have it after a script ran out of memory.
+constexpr std::size_t kFrameReserve = std::size_t{16} << 20;
+bool FrameReserveFree() {
+  // A call of the function itself (not a new-expression), so the probe is never left out.
+  void* const block = ::operator new(kFrameReserve, std::nothrow);
+  if (block == nullptr) return false;
+  ::operator delete(block);
+  return true;
+}
+
 // Reports a failed load or call whose error value lies on the top of the stack. A full
 // collection comes first: a script that used up the memory leaves it as garbage, and the report
 // needs some.
@@ -86,6 +102,7 @@ void ReportStatus(lua_State* state, const std::string& operation, const int stat
   ScriptErrorText(state, status, text, sizeof text);
   ReportScriptError(operation, text);
   AddScriptError();
+  if (status == LUA_ERRMEM && !FrameReserveFree()) memory_error_pending = true;
 }
 
 // The report of a call whose report itself found no memory: a fixed text, as far as it goes.
@@ -106,12 +123,29 @@ std::string CallingOperation(const char* name) {
 }  // namespace
 
 DoublePrecisionScope::DoublePrecisionScope() {
+  ++interpreter_depth;
   changed_ = _controlfp_s(&saved_, _PC_53, _MCW_PC) == 0;
 }
 
 DoublePrecisionScope::~DoublePrecisionScope() {
   unsigned int ignored = 0;
   if (changed_) _controlfp_s(&ignored, saved_, _MCW_PC);
+  --interpreter_depth;
+}
+
+void CloseStateAfterMemoryError() {
+  if (!memory_error_pending || interpreter_depth != 0) return;
+  lua_State* const state = GetScriptState();
+  // A function of the state still runs (a call from outside the engine's entries): not yet.
+  lua_Debug running{};
+  if (state && lua_getstack(state, 0, &running) != 0) return;
+  memory_error_pending = false;
+  if (!state) return;
+  // What the script holds stays reachable (a global table, say) and the collection freed too
+  // little: only closing its state gives the memory back, so that the rest of the frame can
+  // allocate. The story stands still.
+  ResetScriptEngine();
+  ReportScriptError("after a SCRIPT MEMORY ERROR", "the script state is closed to give its memory back");
 }
 
 int CallByNameEntry(lua_State* const state) {
@@ -235,30 +269,30 @@ bool CallFunction(const char* name, ScriptValues* results, const std::int32_t re
   ResetScriptErrorCount();
   ScriptEngine* engine = GetScriptEngine();
   if (!engine || !engine->state || !name) return false;
+  bool called = false;
   try {
-    if (!CallProtected(engine->state, engine->message_handler, name, results, std::max(result_count, 0), arguments,
-                       result_types))
-      return false;
+    called = CallProtected(engine->state, engine->message_handler, name, results, std::max(result_count, 0), arguments,
+                           result_types);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
-    return false;
   }
-  return ScriptErrorCount() == 0;
+  CloseStateAfterMemoryError();
+  return called && ScriptErrorCount() == 0;
 }
 
 bool ExecuteBuffer(const void* data, const std::size_t size, const char16_t* chunk_name) {
   ResetScriptErrorCount();
   ScriptEngine* engine = GetScriptEngine();
   if (!engine || !engine->state) return false;
+  bool executed = false;
   try {
     const std::string name = chunk_name ? platform::Utf16ToUtf8(chunk_name) : std::string();
-    if (!ExecuteProtected(engine->state, engine->message_handler, data, size, chunk_name ? name.c_str() : nullptr))
-      return false;
+    executed = ExecuteProtected(engine->state, engine->message_handler, data, size, chunk_name ? name.c_str() : nullptr);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
-    return false;
   }
-  return ScriptErrorCount() == 0;
+  CloseStateAfterMemoryError();
+  return executed && ScriptErrorCount() == 0;
 }
 
 }  // namespace tovrane::script

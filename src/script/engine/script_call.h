@@ -35,7 +35,14 @@ void ScriptErrorText(lua_State* state, int status, char* buffer, std::size_t cap
 // operation and the error text (both UTF-8 here).
 void ReportScriptError(const std::string& operation, const std::string& error_text);
 
-// Keeps the floating-point unit at double precision for a scope and restores it afterwards.
+// After an entry ran out of the script's memory and the collection left too little for a frame
+// (16 MB), once no entry into the interpreter is under way:
+// closes the engine's state (`ResetScriptEngine`, with a log line), which gives the script's
+// memory back; the story then stands still. The entries call it as they end.
+void CloseStateAfterMemoryError();
+
+// Keeps the floating-point unit at double precision for a scope (one entry into the interpreter)
+// and restores it afterwards.
 class DoublePrecisionScope {
  public:
   DoublePrecisionScope();

@@ -39,6 +39,13 @@ void scene_toggle_auto() {
   indicator_sync();
 }
 
+void skip_off_unless_held() {
+  if (Settings().MsgSkipLowCancel != 0) return;
+  StorySceneState& s = scene_state();
+  s.flags.MsgSkipMode = 0;
+  s.flags.MsgSkipFlag = 0;
+}
+
 bool skip_requested() { return scene_state().flags.MsgSkipMode == 1; }
 bool skip_in_effect() { return scene_state().flags.MsgSkipFlag == 1; }
 bool auto_mode_on() { return scene_state().flags.MsgAutoMode == 1; }

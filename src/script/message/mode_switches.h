@@ -13,6 +13,9 @@ void scene_toggle_auto();
 // Auto off with its wait put back: the page waits for the reader again and a running auto wait
 // is dropped. Nothing when auto is already off.
 void scene_auto_off();
+// Skip off, requested and in effect, unless the reader keeps it through choices
+// ("MsgSkipLowCancel"): a choice opening and the curtain stop it.
+void skip_off_unless_held();
 
 // Skip requested (`MsgSkipMode`) or in effect (`MsgSkipFlag`); auto mode on.
 bool skip_requested();

@@ -9,6 +9,7 @@
 #include "device/d3d/shell_globals.h"
 #include "script/model/lapp_allocator.h"
 #include "script/model/lapp_model.h"
+#include "script/model/model_setting_json.h"
 #include "script/model/lapp_texture_manager.h"
 
 namespace tovrane::script {

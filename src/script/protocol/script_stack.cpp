@@ -381,8 +381,13 @@ bool RunSteps() {
 
 bool RunScript() {
   if (ScriptErrorCount() != 0) return false;
-  const DoublePrecisionScope precision;
-  if (RunSteps()) return true;
+  bool ran = false;
+  {
+    const DoublePrecisionScope precision;
+    ran = RunSteps();
+  }
+  CloseStateAfterMemoryError();
+  if (ran) return true;
   AddScriptError();
   return false;
 }

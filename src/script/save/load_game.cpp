@@ -83,9 +83,12 @@ void RestoreSavePoint(const std::vector<std::uint8_t>& extra) {
   }
 }
 
-// Enters the saved script at its label; then "load_init", the save point and the replay.
+// Enters the saved script at its label, which becomes the saved label; then "load_init", the
+// save point and the replay.
 void EnterSavedScript(const save_image_t& image, const bool alternative) {
   std::u16string path = ScriptPath(platform::Utf8ToUtf16(image.header.script.data()));
+  const std::array<char, 32>& label = image.header.label;
+  scene_state().saved_label.assign(label.begin(), std::find(label.begin(), label.end(), '\0'));
   InitScriptEngine();
   if (path.empty()) {
     if (const std::optional<std::u16string> top = ScriptNameAt(0)) path = ScriptPath(*top);

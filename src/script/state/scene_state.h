@@ -1,7 +1,7 @@
 // The story scene's state that several of its parts share, reached through scene_state(): the
 // system-flag words (numbers 0 to 26; 9, 10 and 15 have no name), the run ahead, the voice flags,
 // the queued waiting time, the save point, the wheel, the window fade, the page's text, the save
-// snapshot's bytes, the centred message and the links with link mode (read by the links, the object
+// snapshot's bytes and the links with link mode (read by the links, the object
 // runners, the story reset and the frame). A field one part alone uses lives in that part's own
 // record (the waits in scene_waits.h, the typing in message_typing.h, the music, the object list
 // and the voices in theirs).
@@ -78,10 +78,12 @@ struct StorySceneState {
   double wait_total = 0.0;
 
   // Save-point state: the recorded decisions (result, code) since the save point, the pages
-  // shown since it, and whether the save image has no label.
+  // shown since it, whether the save image has no label, and the label bytes of the last save
+  // point (set by the save point itself and by a load, emptied by the story reset).
   std::vector<std::pair<std::int32_t, std::int32_t>> link_choices;
   std::int32_t page_count = 0;
   std::uint8_t save_no_label = 1;
+  std::string saved_label;
 
   // The wheel movement summed since the rest value and the countdown during which the wheel does
   // not turn pages.
@@ -104,14 +106,6 @@ struct StorySceneState {
   std::uint8_t snapshot_wanted = 0;
   std::uint8_t snapshot_gate = 1;
   std::uint8_t snapshot_wait_marker = 0;
-  // `_Message`'s centred line: drawn in the message font centred at y until the next page or the
-  // story reset (`shown` false: none).
-  struct CentredMessage {
-    bool shown = false;
-    std::u16string text;
-    std::int32_t y = 0;
-    std::int32_t flag = 0;
-  } centred_message;
 
   // The links, in the order they were set, and link mode: whether the links take input, whether
   // a cancel is allowed and its keys have not been let go since link mode began, the link under

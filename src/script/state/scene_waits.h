@@ -22,6 +22,7 @@ struct SceneWaits {
   double advance_block_time = 0.0;     // the message system blocks the frame while above 0
   bool advance_pending = false;        // an advance came while timed texts were pending
   bool restart_request = false;        // `_FromStartScript`: restart from the start script
+  std::int32_t load_request = -1;      // `_LoadGameData`: the slot to load whole, -1: none
 };
 
 SceneWaits& scene_waits();

@@ -14,14 +14,6 @@ namespace {
 
 constexpr double kGlideStep = 1.0 / 60.0;
 
-// The follow state is the story's, not the glide's: it stays.
-void EndGlide() {
-  CursorGlideState& g = CursorGlide();
-  const int follow = g.follow;
-  g = CursorGlideState{};
-  g.follow = follow;
-}
-
 // One coordinate's step: a part of the way, or the rest when that part is under a pixel.
 double StepToward(const double current, const int target, const int speed) {
   const double step = (target - current) / speed;
@@ -57,14 +49,14 @@ void GlideCursor(const double seconds) {
   CursorGlideState& g = CursorGlide();
   if (g.target_x < 0) return;
   if (Settings().CursorAutoMove == 0) {
-    EndGlide();
+    EndCursorGlide();
     return;
   }
   g.accumulated += seconds;
   while (g.accumulated >= kGlideStep) {
     g.accumulated -= kGlideStep;
     if (!GlideStep()) {
-      EndGlide();
+      EndCursorGlide();
       return;
     }
   }

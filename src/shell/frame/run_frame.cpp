@@ -1,6 +1,7 @@
 // One frame, in its fixed order.
 #include "shell/frame/run_frame.h"
 
+#include <new>
 #include <string>
 
 #include "app/pad_system_menu.h"
@@ -145,9 +146,8 @@ void Present() {
   else LogPrintfA("D3D_Present %s", GetHResultText(hr));
 }
 
-}  // namespace
-
-void RunFrame(const bool advance) {
+// One frame's steps in their order.
+void RunFrameSteps(const bool advance) {
   ShellStateRecord& state = ShellState();
   const FrameEnvironment& env = GetFrameEnvironment();
   std::string top_name = TopProcessName();
@@ -179,6 +179,26 @@ void RunFrame(const bool advance) {
   const bool present = env.disguise_active() ? env.disguise_final_draw() : true;
   EndScene(device);
   if (present) Present();
+}
+
+// A frame whose allocation failed (a script may hold nearly every byte): what it drew is dropped
+// and the next frame starts afresh; even the line may find no memory.
+void SkipFrameWithoutMemory() {
+  if (IDirect3DDevice9Ex* const device = GetD3DDevice()) device->EndScene();  // fails when none began
+  try {
+    LogLineA("frame skipped: out of memory");
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
+
+void RunFrame(const bool advance) {
+  try {
+    RunFrameSteps(advance);
+  } catch (const std::bad_alloc&) {
+    SkipFrameWithoutMemory();
+  }
 }
 
 void RunFrameWithPrecision(const bool advance) {

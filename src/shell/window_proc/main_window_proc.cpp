@@ -12,6 +12,7 @@
 #include "device/input/input_state.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/codepage.h"
+#include "platform/windows/display_loss.h"
 #include "platform/windows/windows.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/cursor/mouse_cursor.h"
@@ -87,6 +88,7 @@ void ShowScreenModeError(HWND window, LPARAM fallback_mode) {
 // The window goes for good (0x40A and a disguise's immediate close). A window a disguise hides
 // stays hidden to the end: the rect saved when it was last shown stays.
 void CloseForGood(HWND window) {
+  platform::NoteClosing();  // a display lost from here on ends the program as this close does
   WindowProc().closing = true;
   WindowProc().quitting = true;
   if (ShellState().windowed && ShellState().window_created && (IsWindowVisible(window) || !Disguised())) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,10 +110,37 @@ std::optional<VS_FIXEDFILEINFO> ReadFixedFileInfo() {
 }
 }  // namespace
 
-const VS_FIXEDFILEINFO* GetFileVersionInfoCached() {
-  static const std::optional<VS_FIXEDFILEINFO> info = ReadFixedFileInfo();
-  return info ? &*info : nullptr;
+namespace {
+// Read on the first call from any thread; tests forget it to read a replaced record.
+struct CachedVersionInfo {
+  std::mutex lock;
+  bool read = false;
+  std::optional<VS_FIXEDFILEINFO> info;
+};
+CachedVersionInfo& cached_version_info() {
+  static CachedVersionInfo cache;
+  return cache;
 }
+}  // namespace
+
+const VS_FIXEDFILEINFO* GetFileVersionInfoCached() {
+  CachedVersionInfo& cache = cached_version_info();
+  std::lock_guard hold(cache.lock);
+  if (!cache.read) {
+    cache.info = ReadFixedFileInfo();
+    cache.read = true;
+  }
+  return cache.info ? &*cache.info : nullptr;
+}
+
+namespace tovrane::sys::test {
+void ForgetFileVersionInfo() {
+  CachedVersionInfo& cache = cached_version_info();
+  std::lock_guard hold(cache.lock);
+  cache.read = false;
+  cache.info.reset();
+}
+}  // namespace tovrane::sys::test
 
 std::uint32_t crc32_block128(const void* block) {
   return static_cast<std::uint32_t>(crc32(0L, static_cast<const Bytef*>(block), 128));

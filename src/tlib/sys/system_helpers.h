@@ -26,8 +26,13 @@ dpi_scale_t GetWindowDpiScale(HWND window);
 const WCHAR* GetModulePath();
 const WCHAR* GetProgramFolder();
 const WCHAR* GetProgramName();
-// The program's fixed version information, or null when it has none.
+// The program's fixed version information, or null when it has none; read once.
 const VS_FIXEDFILEINFO* GetFileVersionInfoCached();
+namespace tovrane::sys::test {
+// The next GetFileVersionInfoCached reads the version record again (a replaced or removed one);
+// pointers it handed out before are no longer valid.
+void ForgetFileVersionInfo();
+}  // namespace tovrane::sys::test
 
 // Standard reflected CRC-32 (0xEDB88320) of exactly 128 bytes.
 std::uint32_t crc32_block128(const void* block);

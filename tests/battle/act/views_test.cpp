@@ -99,6 +99,17 @@ TEST_F(ActViews, TheUserCarriesItsFacingAndTheBuildersFlags) {
   EXPECT_FALSE(user.conditions_dirty);
 }
 
+// A unit struck into a chain reaction acts with the depth of the chain as its plan key, so the
+// actions of one depth start together.
+TEST_F(ActViews, TheChainKeyIsTheDepthOfTheControllersChainReaction) {
+  const auto unit = Make(kPlainUnit);
+  unit->ai = std::make_shared<tovrane::battle::logic::ai_t>();
+  EXPECT_EQ(act::user_t(*unit, false, false).chain_key, 0) << "not in a chain";
+  unit->ai->chain_depth = 2;
+  EXPECT_EQ(act::controller_plan_key(*unit), 2);
+  EXPECT_EQ(act::user_t(*unit, false, false).chain_key, 2);
+}
+
 TEST_F(ActViews, TwoHitsInOneStepShowTheFirstBeforeAndTheLastAfter) {
   act::unit_t view;
   act::accumulate_hp_ex(view, 100.0, 70.0, 120.0, -30.0, 1);

@@ -216,6 +216,10 @@ TEST_F(ItemSlots, UsingAnItemOnAllItemsIdentifiesTheWholeBagOnlyWhenTheTrialSucc
     ASSERT_EQ(logic.hooks.size(), 1u);
     EXPECT_EQ(logic.hooks[0].mode, 1);
     EXPECT_EQ(logic.hooks[0].targets.size(), c.whole_bag ? 2u : 1u);
+    ASSERT_FALSE(lists.suborder_hooks.empty());
+    tovrane::battle::logic::owned_suborders_t suborders;
+    lists.suborder_hooks.back()(suborders);
+    EXPECT_TRUE(suborders.empty()) << "the all-items kind adds no line of its own";
     EXPECT_TRUE(tovrane::data::floor_state(tovrane::data::battle_state()).seed_ab != 0 || !c.chance);
   }
 }
@@ -415,12 +419,15 @@ TEST_F(ItemSlots, UsingAnItemOnOtherItemsHandsThemToItsHook) {
   EXPECT_EQ(logic.hooks[0].targets[0].id, kPellets);
   EXPECT_EQ(logic.hooks[0].targets[1].id, kTonic);
   EXPECT_EQ(logic.hooks[1].mode, 6);
-  EXPECT_EQ(logic.calls, (std::vector<std::string>{"hook 3", "hook 6"})) << "each hook runs with its orders";
   EXPECT_EQ(lists.orders.size(), 3u);
-  // Only the use on two items adds a log line: message 106 with both names, at moment 4.
-  ASSERT_EQ(lists.suborder_hooks.size(), 1u);
+  // Each hook goes with its order and runs with the use's suborders; only the use on two items
+  // adds a log line: message 106 with both names, at moment 4.
+  ASSERT_EQ(lists.suborder_hooks.size(), 2u);
   tovrane::battle::logic::owned_suborders_t suborders;
+  lists.suborder_hooks[1](suborders);
+  EXPECT_TRUE(suborders.empty()) << "mode 6 adds no line";
   lists.suborder_hooks[0](suborders);
+  EXPECT_EQ(logic.calls, (std::vector<std::string>{"hook 6", "hook 3"}));
   ASSERT_EQ(suborders.size(), 1u);
   const auto* const line = dynamic_cast<const tovrane::battle::act::show_log_t<4>*>(suborders[0].get());
   ASSERT_NE(line, nullptr);

@@ -262,6 +262,15 @@ TEST_F(InitialPlacement, TheAttemptLimitStopsACrowdedFloor) {
   EXPECT_GT(Enemies().size(), 0u);
 }
 
+// A script asking for a billion enemies (a billion and a half attempts) stops once the floor has
+// no free cell left.
+TEST_F(InitialPlacement, AnAbsurdCountStopsOnceTheFloorIsFull) {
+  Floor({"##############", "#111111111111#", "##############"});
+  EXPECT_TRUE(system.add_initial_enemies(1000000000, 1000000000));
+  EXPECT_LT(Enemies().size(), 13u);
+  EXPECT_GT(Enemies().size(), 0u);
+}
+
 TEST_F(InitialPlacement, AGuardWithAHoldPassiveStartsHeldOnlyWithItsActorCommand) {
   constexpr std::int32_t kHeld = 0x24000019;
   // The goblin's kind-84 chance is 1; the condition is the passives of its grant.
@@ -435,6 +444,18 @@ TEST_F(InitialPlacement, TheItemCountsComeToTheirTotalOnFirstAndDeeperFloors) {
       EXPECT_EQ(Lying(kFixedScroll), 1u);
     }
   }
+}
+
+// The periodic drop's spawner places its objects as the floor's starting items: drawn by weight
+// from the level's item list, each on a free cell of a room.
+TEST_F(InitialPlacement, ThePeriodicDropPlacesItsCountOfItems) {
+  ClearFloorObjects();
+  const auto token = std::make_shared<std::int32_t>(0);
+  system.spawn_floor_objects(3, token);
+  EXPECT_EQ(Lying(kHerbs) + Lying(kRobe) + Lying(kAmulet), 3u);
+  EXPECT_EQ(Lying(kFixedScroll), 0u) << "only the weighted items drop";
+  system.spawn_floor_objects(0, token);
+  EXPECT_EQ(Lying(kHerbs) + Lying(kRobe) + Lying(kAmulet), 3u);
 }
 
 TEST_F(InitialPlacement, AnyUnitTakesAPickedCellAndTypeZeroMakesNothing) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ namespace battle_replay_test {
 namespace {
 
 constexpr int kTurns = 30;
+// A battle in which a player who only waits falls within these turns.
+constexpr std::uint32_t kFallSeed = 1;
+constexpr int kFallTurns = 200;
 
 std::string ReferenceOf(std::uint32_t seed) { return "battle/logic/battle_replay_seed" + std::to_string(seed) + ".txt"; }
 
@@ -93,6 +97,29 @@ TEST(BattleReplayInputs, AWaitingPlayerOnlyWaits) {
   EXPECT_NE(text.find("turn 1: wait\n"), std::string::npos);
   EXPECT_NE(text.find("turn 2: wait\n"), std::string::npos);
   EXPECT_EQ(text.find("turn 3:"), std::string::npos);
+}
+
+// A player who only waits falls to the enemies at last: the replay stops there with a line saying
+// so, and the fallen player takes no further turn.
+TEST(BattleReplayInputs, TheReplayStopsWhenThePlayerFalls) {
+  const std::vector<battle_replay::input_t> waits(kFallTurns, battle_replay::input_t::wait);
+  const std::string text = battle_replay::run_battle({.seed = kFallSeed, .turns = kFallTurns, .inputs = waits});
+  const std::size_t fallen = text.find("the player has fallen in turn ");
+  ASSERT_NE(fallen, std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+  EXPECT_EQ(text.find("\nturn ", fallen), std::string::npos) << "no turn after the fall";
+  EXPECT_EQ(text.back(), '\n');
+}
+
+// Every configuration entry at one extreme (the largest and the smallest int32, a huge real, NaN):
+// a battle of thirty turns still ends, with no count or size of the configuration walked for
+// ever. Entries 0 to 299 cover every entry the battle reads.
+TEST(BattleReplayHostile, EveryConfigurationEntryAtAnExtremeStillEnds) {
+  for (const double extreme : {2147483647.0, -2147483648.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+    battle_replay::config_entries_t config;
+    for (std::int32_t entry = 0; entry < 300; ++entry) config.emplace_back(entry, extreme);
+    const std::string text = battle_replay::run_battle({.seed = 1, .turns = kTurns, .inputs = {}}, config);
+    EXPECT_NE(text.find("seed 1"), std::string::npos) << extreme;
+  }
 }
 
 }  // namespace

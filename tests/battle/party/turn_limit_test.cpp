@@ -79,4 +79,12 @@ TEST_F(TurnLimit, WithoutStagesOrThresholdsNothingOrEverythingHasPassed) {
   EXPECT_EQ(system.miasma_stage, -1) << "thresholds of 0 count as passed";
 }
 
+// A stage count far past the configuration's end counts only the stages it holds thresholds for.
+TEST_F(TurnLimit, AHugeStageCountCountsTheStagesTheConfigurationHolds) {
+  Config({{53, 2147483647}, {54, 10}});
+  CheckAt(12);
+  EXPECT_EQ(system.miasma_stage, 0);
+  EXPECT_TRUE(system.miasma_last);
+}
+
 }  // namespace

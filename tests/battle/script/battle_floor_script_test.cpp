@@ -18,6 +18,7 @@
 #include "battle/system/floor_loading.h"
 #include "battle/system/system.h"
 #include "battle/unit/party_fixture.h"
+#include "battle/unit/unit.h"
 #include "battle/visit/visit.h"
 #include "battle/visit/visit_globals.h"
 #include "core/scene3d/scene3d_fakes.h"
@@ -167,6 +168,32 @@ TEST_F(FloorScript, AUnitWithoutACellIsPlacedOnAFreeOne) {
   }
   // The script's coordinates come back without the border.
   EXPECT_EQ(Run("return tostring(BTL_GetPlayerX())"), "-2147483648") << "no player yet";
+}
+
+// A script's absurd counts and cells on a loaded floor: each call answers (never an error, a hang
+// or a crash), and the enemies made never outnumber the floor's cells.
+TEST_F(FloorScript, AbsurdCountsAndCellsFromAScriptEnd) {
+  ASSERT_EQ(Run("return tostring(BTL_EnterPlayer(10) and _BTL_InitFloor(10, 0, 0, false) ~= 0 and "
+                "_BTL_Initialize(false) and _BTL_LoadStratum(false))"),
+            "true");
+  const battle::system_t& system = *visit::battle_system();
+  ASSERT_NE(system.floor.floor, nullptr);
+  const std::size_t cells = system.floor.floor->map->tips.size();
+  for (const char* call : {"_BTL_AddInitialEnemy(1e9, 1e9)", "_BTL_AddInitialEnemy(0, 2147483647)",
+                           "_BTL_AddInitialEnemy(2, 1e300)", "_BTL_AddInitialEnemy(0, -1e300)",
+                           "_BTL_AddInitialEnemy(0, 0/0)", "_BTL_AddInitialEnemy(0/0, 1/0)",
+                           "_BTL_AddInitialEnemy(1, -2147483648)",
+                           "_BTL_AddAnyUnit(1e300, -1e300, 0/0, 1e9, 1e9, 1e9, 0, 0)",
+                           "_BTL_AddAnyUnit(60, 1e300, -1e300, 0/0, 2147483647, -1, 0, 0)",
+                           "_BTL_AddRewardItem(1e300, 0/0, 1e9, 1/0, 2147483647, true)",
+                           "_BTL_AddInitialRescueEnemy(1e300)", "_BTL_AddInitialTrap(true, 1e9, 1e9, 1e9)"}) {
+    const std::string answer = Run(std::string("return tostring(") + call + ")");
+    EXPECT_EQ(answer.rfind("error", 0), std::string::npos) << call << ": " << answer;
+  }
+  std::size_t enemies = 0;
+  for (const auto& [id, unit] : system.units) enemies += (unit->type & battle::unit::type_bits::enemy_mask) != 0 ? 1 : 0;
+  EXPECT_GT(enemies, 0u);
+  EXPECT_LT(enemies, cells);
 }
 
 }  // namespace battle_floor_script_test

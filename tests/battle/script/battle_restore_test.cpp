@@ -104,6 +104,25 @@ TEST_F(BattleRestore, ASaveImageRestoresTheBattleOnANewSystem) {
   EXPECT_EQ(Eval("BTL_RestoreData(1)").rfind("error", 0), 0u);
 }
 
+// A damaged section may still parse and restore: one that brings back no player, or fewer units
+// than its own list holds, is refused and the battle released.
+TEST_F(BattleRestore, ASectionShortOfItsPlayerOrOfAUnitIsRefused) {
+  for (const bool lose_player : {true, false}) {
+    battle::system_t& saved = StartBattle();
+    for (const auto& [id, unit] : saved.units) {
+      const bool is_player = (unit->type & battle::unit::type_bits::player) != 0;
+      if (is_player == lose_player) unit->base_info = nullptr;  // written with race 0, which names no record
+    }
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(data::write_game_state(image));
+    visit::release();
+    ASSERT_TRUE(data::read_game_state(image.data(), image.data() + image.size()));
+    EXPECT_EQ(Eval("BTL_RestoreData()"), "false") << (lose_player ? "no player" : "an enemy short");
+    EXPECT_EQ(visit::battle_system(), nullptr) << "the battle is released";
+    EXPECT_EQ(Eval("BTL_HasRestore()"), "false");
+  }
+}
+
 TEST_F(BattleRestore, BytesThatAreNoObjectReleaseTheBattle) {
   StartBattle();
   Load(std::string("\x08\x04\x01", 3));  // an array

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bridge/item_rules.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/records/follow_up.h"
 #include "battle/support/labelled_order.h"
@@ -490,9 +491,15 @@ class RecordingLogic : public logic_services_t {
     meddling.push_back(token);
     return token;
   }
-  std::function<void()> item_use_hook(std::int32_t mode, std::vector<tovrane::data::item_t> targets) override {
+  // Records the call and hands back the bridge's own hook for the mode, noting when it runs.
+  std::function<void(tovrane::battle::logic::owned_suborders_t&)> item_use_hook(
+      std::int32_t mode, std::vector<tovrane::data::item_t> targets) override {
     hooks.push_back({mode, targets});
-    return [this, mode] { calls.push_back("hook " + std::to_string(mode)); };
+    return [this, mode, hook = tovrane::battle::item_act_hook(mode, targets)](
+               tovrane::battle::logic::owned_suborders_t& suborders) {
+      calls.push_back("hook " + std::to_string(mode));
+      if (hook) hook(suborders);
+    };
   }
   tovrane::battle::logic::action_context_t make_item_use_record(std::shared_ptr<tovrane::battle::unit::litem_t> floor_item,
                                                                 const tovrane::info::skillinf_t& command,
@@ -587,7 +594,6 @@ class RecordingLists : public system_services_t {
         context.item_index == tovrane::battle::logic::action_context_t::no_item_index ? -1 : context.item_index;
     const std::shared_ptr<tovrane::battle::unit::litem_t> lying = context.item_object.lock();
     orders.push_back({context.skill ? context.skill->id() : 0, context.value, bag_index, lying ? lying->id : 0});
-    if (context.after_orders) context.after_orders();
     if (context.suborder_hook) suborder_hooks.push_back(context.suborder_hook);
   }
   // The suborder hooks of the ordered actions, in turn.

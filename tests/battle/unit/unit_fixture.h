@@ -156,9 +156,10 @@ class UnitTest : public test_support::MasterTablesTest {
     reset_appended_cache();
   }
   // The system outlives TearDown and its destructor reads its allies' unit records, which the
-  // master tables' TearDown frees: the party goes first.
+  // master tables' TearDown frees: the party goes first. A test that ended the system itself
+  // (`system_owner` reset) has no party left to clear.
   void TearDown() override {
-    system.allies.clear();
+    if (system_owner) system_owner->allies.clear();
     reset_appended_cache();
     SetLogSwitch(saved_log_switch_);
     MasterTablesTest::TearDown();

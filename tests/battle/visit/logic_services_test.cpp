@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "battle/act/suborders/suborders.h"
 #include "battle/joining/joining_fixture.h"
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/phase/phase_steps.h"
@@ -61,10 +62,34 @@ TEST_F(LogicServices, CallsWithoutALogicFunctionAnswerAsWithoutAPlayer) {
   tovrane::battle::cell_set cells{{1, 1}};
   EXPECT_FALSE(services.extra_cells_of_skill(tovrane::info::skillinf_t{}, cells));
   EXPECT_TRUE(services.turn_start_orders().empty());
-  EXPECT_FALSE(services.item_use_hook(3, {tovrane::data::item_t{}}));
-  EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(visit::make_logic_services(system).get()));
-  EXPECT_TRUE(tovrane::battle::logic::phase_steps().npc_turn_end_orders) << "the phase's turn-end steps come with them";
+}
+
+// The hook of an item used on other items: the two-item log line for target mode 3 used on two
+// records; nothing for the other modes, or for mode 3 short of a record.
+TEST_F(LogicServices, OnlyAnItemUsedOnTwoOthersAddsALogLine) {
+  const tovrane::data::item_t record{};
+  EXPECT_FALSE(services.item_use_hook(1, {record, record}));
+  EXPECT_FALSE(services.item_use_hook(6, {record}));
+  EXPECT_FALSE(services.item_use_hook(3, {record}));
+  const auto hook = services.item_use_hook(3, {record, record});
+  ASSERT_TRUE(hook);
+  tovrane::battle::logic::owned_suborders_t suborders;
+  hook(suborders);
+  ASSERT_EQ(suborders.size(), 1u);
+  EXPECT_NE(dynamic_cast<const tovrane::battle::act::show_log_t<4>*>(suborders[0].get()), nullptr);
+}
+
+// The phase's turn-end steps come with the battle's logic services and go with them: a test of the
+// phase run after a battle finds the table as it left it.
+TEST_F(LogicServices, ThePhasesStepsComeWithTheServicesAndGoWithThem) {
   tovrane::battle::logic::phase_steps() = {};
+  {
+    const std::unique_ptr<tovrane::battle::logic_services_t> made = visit::make_logic_services(system);
+    EXPECT_TRUE(dynamic_cast<visit::battle_logic_services_t*>(made.get()));
+    EXPECT_TRUE(tovrane::battle::logic::phase_steps().npc_turn_end_orders);
+  }
+  EXPECT_FALSE(tovrane::battle::logic::phase_steps().npc_turn_end_orders) << "put back as it was";
+  EXPECT_FALSE(tovrane::battle::logic::phase_steps().push_scope);
 }
 
 }  // namespace

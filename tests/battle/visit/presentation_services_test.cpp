@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/logic/records/act_orders.h"
-#include "battle/presentation/actor/informer.h"
+#include "battle/presentation/facade/informer.h"
 #include "battle/visit/presentation_services.h"
 #include "presentation_rig/rig.h"
 

@@ -16,6 +16,7 @@
 #include "camp/commands/command_menu.h"
 #include "camp/commands/lower_menu.h"
 #include "camp/lists/list_fixture.h"
+#include "script/engine/script_engine.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/system_menus/system_menu_calls.h"
 #include "script/variables/script_variables.h"
@@ -144,7 +145,9 @@ class CommandTest : public list_test::ListTest {
     tovrane::script::system_menu_calls() = saved_calls_;
     tovrane::script::reset_system_flag(0);
     tovrane::script::reset_system_flag(1);
-    tovrane::script::clear_script_vars();
+    // The suspend's way back to the title resets the story, which starts the script engine.
+    tovrane::script::ShutdownScriptEngine();
+    tovrane::script::test::ResetInitOnceFlag();
     ListTest::TearDown();
   }
 

@@ -57,6 +57,7 @@ TEST_F(LowerMenuTest, AnItemAndAThingShowTheItemsCommandsAndAThingAloneItsOwn) {
   EXPECT_EQ(Payloads(*feet), (std::vector<std::int64_t>{0, 86, 88, 87, 90, 91})) << "a floor-only item has no use";
   EXPECT_EQ(feet->thing, nullptr);
   EXPECT_EQ(feet->rebuild, 1);
+  feet.reset();  // the menu ends before its camp
   CampBody()->Release();
 
   io_->cell.items.clear();

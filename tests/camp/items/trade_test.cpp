@@ -29,6 +29,7 @@ using tovrane::camp::trade_menu_t;
 
 constexpr std::int32_t kCharm = 610;  // unlocks bit 2 of the unlock set (use kind 5)
 constexpr std::int32_t kVault = 611;  // a storage expansion (use kind 7)
+constexpr std::int32_t kSand = 612;   // stacks up to 2,147,483,647
 
 // The price field of a master: the buying price / 10 in the low 21 bits, the exchange price in
 // the top 11.
@@ -53,11 +54,13 @@ class TradeTest : public CommandTest {
                   ItemMaster(kStone, 10, 1, 0x01).Set(8, 3).Set(20, PriceField(10)),
                   ItemMaster(kSword, 7, 1, 0).Set(8, 1).Set(20, PriceField(200)),
                   ItemMaster(kCharm, 10, 1, 0x01).Set(8, 3).Set(20, PriceField(50)).Set(32, 5).Set(36, 0x4),
-                  ItemMaster(kVault, 11, 1, 0x01).Set(8, 3).Set(32, 7)});
+                  ItemMaster(kVault, 11, 1, 0x01).Set(8, 3).Set(32, 7),
+                  ItemMaster(kSand, 10, 2147483647, 0x01).Set(8, 3).Set(20, PriceField(10))});
     WriteTable("btExpansion", {test_support::FldRecord(4).Set(0, 10), test_support::FldRecord(4).Set(0, 20)}, 4);
     tovrane::master_table<tovrane::info::unitinf_t>().reset();
     items_.push_back({kCharm, "Charm"});
     items_.push_back({kVault, "Vault"});
+    items_.push_back({kSand, "Sand"});
     general_texts_ = {{45, {"Goods"}},      {46, {"Sell"}},          {53, {"Exchange"}},  {113, {"At cap"}},
                       {114, {"Short"}},     {115, {"Short words"}},  {116, {"No room"}},  {117, {"None held"}},
                       {119, {"%d pcs"}},    {120, {"%d to sell"}},   {122, {"%d words"}}, {133, {"Buy goods"}},
@@ -98,6 +101,30 @@ class TradeTest : public CommandTest {
     return Newest<Menu>();
   }
   std::int32_t Funds() const { return camp_->amount_panel->amount(); }
+
+  // One move of the quantity list as its input pass carries it out (the cursor it opened on put
+  // in place first).
+  void Move(trade_menu_t& menu, const menu2::Input_ID move, const bool repeat = false) {
+    tovrane::widget::menu::menu_t& widget = *menu.widget;
+    menu2::CMenu2& control = widget.control();
+    if (widget.pending_row != tovrane::widget::menu::menu_t::kNoRow) {
+      control.SetCursorPos({0, widget.pending_row}, true);
+      widget.pending_row = tovrane::widget::menu::menu_t::kNoRow;
+    }
+    menu2::Input_ID id = move;
+    bool repeated = repeat, by_pointer = false;
+    state_ = InputState();
+    if (widget.input_filter) widget.input_filter(state_, control, id, repeated, by_pointer);
+    control.ExecuteInput(id, repeated, by_pointer);
+  }
+  // The quantity under the quantity list's cursor: kBackEntry on the back entry.
+  static std::int64_t CursorQuantity(trade_menu_t& menu) {
+    tovrane::widget::menu::menu_t& widget = *menu.widget;
+    const std::int32_t row =
+        widget.pending_row != tovrane::widget::menu::menu_t::kNoRow ? widget.pending_row : widget.control().GetCursor().y;
+    const any::CAny* const payload = widget.get_payload(row);
+    return payload && payload->is_integer() ? payload->integer() : kBackEntry;
+  }
 
   std::shared_ptr<shop_t> shop_;
 };
@@ -160,6 +187,50 @@ TEST_F(TradeTest, QuantityOffersAndRefusals) {
     list_.reset();
     CampBody()->Release();
   }
+}
+
+TEST_F(TradeTest, AHugeStackLimitOffersWhatThePurseBuys) {
+  Carry({});
+  OpenShop(0, {kSand}, 45, 500);
+  const std::shared_ptr<sell_menu_t> quantities = Quantities<sell_menu_t>(0);
+  ASSERT_NE(quantities, nullptr);
+  EXPECT_EQ(quantities->offer.max, 50) << "what 500 buys at 10";
+  const std::vector<std::int64_t> payloads = Payloads(*quantities);
+  ASSERT_EQ(payloads.size(), 51u);
+  EXPECT_EQ(payloads.front(), 50);
+  EXPECT_EQ(CursorQuantity(*quantities), 1);
+}
+
+// A purse of 99,999,999 buys 9,999,999 units of a stack that holds them all: the list opens at
+// once, holding only a window of its rows, and every quantity is still reached.
+TEST_F(TradeTest, AQuantityListOfMillionsOpensAtOnceAndReachesEveryQuantity) {
+  Carry({});
+  OpenShop(0, {kSand}, 45, 99999999);
+  const std::shared_ptr<sell_menu_t> quantities = Quantities<sell_menu_t>(0);
+  ASSERT_NE(quantities, nullptr);
+  EXPECT_EQ(quantities->offer.max, 9999999);
+  EXPECT_LE(Payloads(*quantities).size(), static_cast<std::size_t>(trade_menu_t::kWindowRows));
+  EXPECT_EQ(Payloads(*quantities).back(), kBackEntry);
+  EXPECT_EQ(CursorQuantity(*quantities), 1) << "the list opens on quantity 1";
+  struct step_t {
+    menu2::Input_ID move;
+    std::int64_t quantity;
+  };
+  for (const step_t& step : {step_t{menu2::Down, kBackEntry}, step_t{menu2::Down, 9999999},
+                             step_t{menu2::Up, kBackEntry}, step_t{menu2::Up, 1}, step_t{menu2::Top, 9999999},
+                             step_t{menu2::Down, 9999998}, step_t{menu2::Bottom, kBackEntry}}) {
+    Move(*quantities, step.move);
+    EXPECT_EQ(CursorQuantity(*quantities), step.quantity) << "after move " << step.move;
+    EXPECT_LE(Payloads(*quantities).size(), static_cast<std::size_t>(trade_menu_t::kWindowRows));
+  }
+  for (int page = 0; page < 150; ++page) Move(*quantities, menu2::PageUp);
+  EXPECT_GT(CursorQuantity(*quantities), 100) << "pages up through the window's edge";
+  Move(*quantities, menu2::Bottom);
+  for (int up = 0; up < 150; ++up) Move(*quantities, menu2::Up);
+  EXPECT_EQ(CursorQuantity(*quantities), 150) << "Up walks through the window's edge";
+  Move(*quantities, menu2::Top);
+  Move(*quantities, menu2::Up, true);
+  EXPECT_EQ(CursorQuantity(*quantities), 9999999) << "a held Up stops at the top";
 }
 
 TEST_F(TradeTest, BuyingMoreThanFitsAddsWhatFitsAndChargesOnlyThose) {

@@ -32,7 +32,7 @@ class KeyConfigTest : public OptionsTest {
 };
 
 TEST_F(KeyConfigTest, TheKeyboardListsThirtyTwoCommandsAndThePadFourteen) {
-  const std::shared_ptr<kc_targets_menu_t> keyboard = OpenCommands(kKeyboardDevice);
+  std::shared_ptr<kc_targets_menu_t> keyboard = OpenCommands(kKeyboardDevice);
   ASSERT_NE(keyboard, nullptr);
   std::vector<std::int64_t> rows;
   for (const auto& entry : tovrane::camp::key_config_commands()) rows.push_back(entry.command);
@@ -41,6 +41,7 @@ TEST_F(KeyConfigTest, TheKeyboardListsThirtyTwoCommandsAndThePadFourteen) {
   EXPECT_EQ(Payloads(*keyboard), rows);
   EXPECT_EQ(RowTexts(*keyboard)[0], u"C2");
   EXPECT_EQ(keyboard->widget->rows, 15);
+  keyboard.reset();  // the menu ends before its camp
   CampBody()->Release();
 
   const std::shared_ptr<kc_targets_menu_t> pad = OpenCommands(kPadDevice);

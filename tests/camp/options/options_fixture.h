@@ -68,6 +68,10 @@ class OptionsTest : public command_test::CommandTest {
     KEYCFG::instance() = KEYCFG::defaults();
   }
   void TearDown() override {
+    // The menus the fixture holds go before the camp's core: a menu hands its panels to the
+    // core as it ends.
+    targets_.reset();
+    commands_menu_.reset();
     KEYCFG::instance() = KEYCFG::defaults();
     tovrane::ShellState().pad_ready = saved_pad_ready_;
     tovrane::Settings() = saved_settings_;
@@ -81,6 +85,9 @@ class OptionsTest : public command_test::CommandTest {
       commands->commands = {{69, true}, {43, true}};
       facility = commands;
     }
+    // The menus of a camp before end with it, before the new camp takes its place.
+    targets_.reset();
+    commands_menu_.reset();
     commands_menu_ = StartCommands(std::move(facility));
     if (!commands_menu_) return nullptr;
     Choose(*commands_menu_, 69);

@@ -11,6 +11,7 @@ namespace ef = tovrane::efEffect;
 namespace {
 
 constexpr float kHalfPi = 1.57079633f;
+constexpr float kPi = 3.14159265f;
 
 struct ChannelCase {
   std::string name;
@@ -86,7 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                     1.0, {1, 1}},
         ChannelCase{"Curve3Middle", ef::ChannelCurve3, kLinear, 3, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, 0.5, 1.0,
                     {2, 0.5f, 0}},
-        ChannelCase{"Curve3End", ef::ChannelCurve3, kLinear, 3, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, 1.0, 1.0, {4, 0, 0}}),
+        ChannelCase{"Curve3End", ef::ChannelCurve3, kLinear, 3, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, 1.0, 1.0, {4, 0, 0}},
+        // The orbit: x1 and x2 hold (azimuth, elevation, radius) at the start and at the end.
+        ChannelCase{"OrbitRadiusZeroStaysAtTheBase", ef::OrbitChannel, kLinear, 3, {1, 2, 3}, {1, 0.5f, 0},
+                    {2, 1, 0}, 0.5, 1.0, {1, 2, 3}},
+        ChannelCase{"OrbitStartStraightUp", ef::OrbitChannel, kLinear, 3, {1, 2, 3}, {0, kHalfPi, 2}, {kPi, 0, 4},
+                    0.0, 2.0, {1, 4, 3}},
+        ChannelCase{"OrbitLinearHalfway", ef::OrbitChannel, kLinear, 3, {1, 2, 3}, {0, 0, 2}, {kPi, 0, 4}, 1.0, 2.0,
+                    {1, 2, 6}},
+        ChannelCase{"OrbitEndAcross", ef::OrbitChannel, kLinear, 3, {1, 2, 3}, {0, 0, 2}, {kPi, 0, 4}, 2.0, 2.0,
+                    {-3, 2, 3}},
+        ChannelCase{"OrbitSquareEasingRisesSlowly", ef::OrbitChannel, kSquare, 3, {0, 0, 0}, {0, 0, 0},
+                    {0, kPi, 4}, 0.5, 1.0, {0.70710678f, 0.70710678f, 0}},
+        ChannelCase{"OrbitNoEasingActsAsLinear", ef::OrbitChannel, ef::ChannelParam(), 3, {0, 0, 0}, {0, 0, 0},
+                    {kPi, 0, 4}, 0.5, 1.0, {0, 0, 2}}),
     [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -247,6 +247,21 @@ TEST_F(Models, AFadedModelInAnOpaqueListDrawsItsDepthsThenBlendsAndPutsTheStates
   platform::test::RecordDraws(false);
 }
 
+TEST_F(Models, AModelWithAlphaGradedByPositionDrawsAsAFadedOne) {
+  CModel* const model = InFront();
+  ASSERT_NE(model, nullptr);
+  D3DMesh* const container = FirstContainer(model->object());
+  const VertexAlphaFactor by_x = [](const D3DXVECTOR3& position, const void*) { return position.x / 3.0f; };
+  ASSERT_EQ(container->SetVertexAlphaBy(by_x, nullptr), S_OK);
+  EXPECT_EQ(container->vertex_alpha, D3DMeshVertexAlphaGraded);
+  platform::test::RecordDraws(true);
+  device_->BeginScene();
+  EXPECT_EQ(model->DrawList(1, 0, 0xFFFFFFFFu, LastMap()), 0);
+  device_->EndScene();
+  EXPECT_EQ(platform::test::RecordedDraws().size(), 2u) << "the copy quad's depths, then its colours";
+  platform::test::RecordDraws(false);
+}
+
 TEST_F(Models, CollectSortedGathersTheMatchingSubsetsInViewSpace) {
   CModel* const model = InFront();
   ASSERT_NE(model, nullptr);
@@ -337,6 +352,31 @@ TEST_F(Models, TwoSkinnedModelsAreQueuedTogetherThenWaitedFor) {
   EXPECT_EQ(tovrane::test::SkinningQueueLength(), 0u);
   EXPECT_EQ(SkinningBatchDepth(), 0);
   Subset(second).update_hook = nullptr;
+}
+
+TEST_F(Models, SetAnimationPlaysTheObjectsSetWithTheBlendGiven) {
+  CModel* const model = Load(Model("skinned_strip.x", object_test::Fixture("skinned_strip.x")));
+  ASSERT_NE(model, nullptr);
+  D3DObject* const object = model->object();
+  ASSERT_NE(object->controller, nullptr);
+  ASSERT_EQ(object->controller->GetNumAnimationSets(), 2u);
+  ASSERT_EQ(model->SetAnimation(1, 0.0), S_OK);
+  EXPECT_EQ(object->current_set, 1);
+  ASSERT_EQ(model->SetAnimation(0, 0.5), S_OK);
+  EXPECT_EQ(object->current_set, 0);
+  object->AdvanceAnimation(0.25);
+  D3DXTRACK_DESC fading{}, rising{};
+  object->controller->GetTrackDesc(object->current_track ^ 1, &fading);
+  object->controller->GetTrackDesc(object->current_track, &rising);
+  EXPECT_NEAR(fading.Weight, 0.5f, 1e-4f) << "half way through the half-second blend";
+  EXPECT_NEAR(rising.Weight, 0.5f, 1e-4f);
+  EXPECT_NE(model->SetAnimation(5, 0.0), S_OK) << "no such set";
+  EXPECT_EQ(object->current_set, 0);
+}
+
+TEST_F(Models, SetAnimationOfAModelWithoutAnObjectFails) {
+  CModel model;
+  EXPECT_EQ(model.SetAnimation(0, 0.0), E_FAIL);
 }
 
 TEST_F(Models, TheMaximaStayWhileHeldAndAreWorkedOutAfter) {

@@ -368,6 +368,18 @@ TEST_F(SaveLoadOperations, ReturningToTheTitleAsksThenStartsTheStoryAgainWithThe
   EXPECT_EQ(Events().back(), "closed:0:-");
 }
 
+// Going back to the title throws away the play since the last save: a stray Enter keeps playing.
+TEST_F(SaveLoadOperations, TheQuestionOfReturningToTheTitleStartsOnNo) {
+  ASSERT_TRUE(EnterStory("running"));
+  restart_with_confirmation();
+  ASSERT_NE(Box(), nullptr);
+  menu2::CMenu2Item* const chosen = Box()->menu->GetCursorItem();
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_TRUE(chosen->data.is_integer());
+  EXPECT_EQ(chosen->data.integer(), 7) << "No";
+  Answer(*Box(), 7);
+}
+
 TEST_F(SaveLoadOperations, FromTheSystemMenuTheQuestionsJoinItsFamily) {
   OpenTestMenu(true, "system");
   restart_with_confirmation();

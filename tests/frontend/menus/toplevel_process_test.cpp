@@ -227,6 +227,7 @@ TEST_F(ToplevelProcessTest, AResetInsideADispatchEndsTheProcessAndTheNextMenuGet
   EXPECT_EQ(tovrane::ProcessStack(), (std::vector<tovrane::CProcess*>{loaded, after}));
   close_all_toplevel_menus();
   EXPECT_EQ(tovrane::ProcessStack(), std::vector<tovrane::CProcess*>{loaded});
+  loaded->Release();  // the loaded scene ends with the test
   tovrane::script::system_menu_calls() = {};
 }
 

@@ -302,6 +302,24 @@ TEST_F(TitleProcessTest, TheEnterThatChoseAMemoryLineDoesNotReachTheTitleUntilRe
       << "the keyboard cursor clicks";
 }
 
+// A title ends (closing its memory menu marks a key held) and a later one starts: its first key
+// press moves the keyboard cursor at once.
+TEST_F(TitleProcessTest, ANewTitleTakesItsFirstKeyPressAfterAnEarlierTitleEnded) {
+  Start();
+  release_title_process();
+  EXPECT_TRUE(me_menu_state().key_held) << "the ended title's menu was closed";
+  create_title_data();
+  AddItem({100, 100, 300, 160}, 1, -1, "start");
+  build_cursor_frames(*title_data());
+  Start();
+  PointerAt(kNowhere);
+  TakePosted();
+  Send(WM_KEYDOWN, VK_RETURN);
+  const auto posted = TakePosted();
+  EXPECT_NE(std::find(posted.begin(), posted.end(), std::pair<UINT, WPARAM>{WM_LBUTTONDOWN, 0}), posted.end())
+      << "the first key press clicks";
+}
+
 TEST_F(TitleProcessTest, AMemoryChoiceCallsMecallWithTheLineAsResult) {
   Start();
   me_menu_state().chosen = 2;

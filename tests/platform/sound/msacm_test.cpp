@@ -8,6 +8,9 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/kernel/debug_output.h"
+#include "platform/kernel/strings.h"
+
 namespace {
 
 std::vector<BYTE> ReadFixture() {
@@ -107,6 +110,50 @@ TEST_F(AcmTest, RefusesOtherConversionsAndReportsForcedFailures) {
   platform::test::SetAcmStreamOpenFailure(MMSYSERR_NOERROR);
   DWORD size = 0;
   EXPECT_EQ(acmStreamSize(nullptr, 100, &size, ACM_STREAMSIZEF_SOURCE), MMSYSERR_INVALHANDLE);
+}
+
+// Free-format MPEG-1 layer II frames, stereo at 44.1 kHz, of `frame_bytes` each (a header and
+// silence): each gives 1152 sample frames, far more than their bytes hold at any stated rate.
+std::vector<BYTE> FreeFormatFrames(std::size_t frame_bytes, std::size_t total) {
+  std::vector<BYTE> bytes;
+  while (bytes.size() < total) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + frame_bytes);
+    bytes[at] = 0xFF;
+    bytes[at + 1] = 0xFD;
+    bytes[at + 2] = 0x04;
+  }
+  return bytes;
+}
+
+TEST_F(AcmTest, AStreamGivingMoreThanItsBytesHoldStopsAtTheBoundWithALine) {
+  MPEGLAYER3WAVEFORMAT source = mp3_;
+  source.wfx.nChannels = 2;
+  WAVEFORMATEX pcm{};
+  pcm.wFormatTag = WAVE_FORMAT_PCM;
+  ASSERT_EQ(acmFormatSuggest(nullptr, &source.wfx, &pcm, sizeof pcm, ACM_FORMATSUGGESTF_WFORMATTAG), MMSYSERR_NOERROR);
+  HACMSTREAM stream = nullptr;
+  ASSERT_EQ(acmStreamOpen(&stream, nullptr, &source.wfx, &pcm, nullptr, 0, 0, 0), MMSYSERR_NOERROR);
+  std::vector<BYTE> frames = FreeFormatFrames(8, 776);
+  std::vector<BYTE> out(4 << 20);
+  ACMSTREAMHEADER header{};
+  header.cbStruct = sizeof header;
+  header.pbSrc = frames.data();
+  header.cbSrcLength = static_cast<DWORD>(frames.size());
+  header.pbDst = out.data();
+  header.cbDstLength = static_cast<DWORD>(out.size());
+  ASSERT_EQ(acmStreamPrepareHeader(stream, &header, 0), MMSYSERR_NOERROR);
+  platform::test::DebugOutputCapture log;
+  ASSERT_EQ(acmStreamConvert(stream, &header, 0), MMSYSERR_NOERROR);
+  // 776 bytes last at most 0.776 s at the lowest rate of 8 kbit/s: twice that of 16-bit stereo
+  // at 44.1 kHz, and one block of 1152 sample frames for the decoder's delay.
+  const DWORD bound = 776u * 176400u * 2u / 1000u / 4u * 4u + 1152u * 4u;
+  EXPECT_EQ(header.cbDstLengthUsed, bound);
+  EXPECT_NE(platform::Utf16ToUtf8(log.Text()).find("ACM: MP3 conversion stopped at more PCM than its source can hold"),
+            std::string::npos)
+      << platform::Utf16ToUtf8(log.Text());
+  EXPECT_EQ(acmStreamUnprepareHeader(stream, &header, 0), MMSYSERR_NOERROR);
+  EXPECT_EQ(acmStreamClose(stream, 0), MMSYSERR_NOERROR);
 }
 
 TEST_F(AcmTest, SizesFromTheDestinationSideToo) {

@@ -1,12 +1,14 @@
 // The message window's commands through their bindings: `_text` queues in the current window
 // (numbers as their text, nil as an empty line) and answers true; the draw time and point; the
-// speaker name with its global word, the message lengths, and the centred message with its
-// snapshot request.
+// speaker name with its global word, the message lengths, and the message box with its snapshot
+// request and backlog entry.
 #include "script/bindings/message_commands.h"
 
 #include <gtest/gtest.h>
 
 #include "app/shell_state.h"
+#include "gui/framed/framed_menu.h"
+#include "script/message/message_log.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/scene/text/message_text_commands.h"
@@ -28,9 +30,12 @@ class MessageCommandsTest : public script_test::ScriptTest {
     ScriptTest::SetUp();
     tovrane::script::test::ResetSceneState();
     tovrane::script::test::ResetMessageWindows();
+    tovrane::script::test::ResetMessageSystem();
     message_timing() = {};
   }
   void TearDown() override {
+    for (CMenu* const menu : std::vector<CMenu*>(CMenu::OpenMenus().begin(), CMenu::OpenMenus().end())) delete menu;
+    tovrane::script::test::ResetMessageSystem();
     scene_hooks() = {};
     clear_script_vars();
     tovrane::script::test::ResetMessageWindows();
@@ -74,6 +79,10 @@ TEST_F(MessageCommandsTest, NameTakesAGlobalWordOrNoneAndStartsAPage) {
   EXPECT_EQ(message_windows()[0].speaker_name, u"");
   ASSERT_TRUE(Run("_name('Aoi')"));
   EXPECT_EQ(message_windows()[0].speaker_name, u"Aoi");
+  ASSERT_TRUE(Run("_name('*')"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"");
+  ASSERT_TRUE(Run("_name('Aoi') _name(nil)"));
+  EXPECT_EQ(message_windows()[0].speaker_name, u"") << "nil is the empty name";
 }
 
 TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {
@@ -84,20 +93,37 @@ TEST_F(MessageCommandsTest, LengthInGraphemesOrBytes) {
   EXPECT_EQ(Evaluate("_GetMsgLength('', false)"), "0");
 }
 
-TEST_F(MessageCommandsTest, MessageRequestsASnapshotAndKeepsItsLineUntilCleared) {
+TEST_F(MessageCommandsTest, MessageOpensABoxOfItsLinesAndRecordsThemOnce) {
   scene_state().snapshot_wanted = 0;
   set_script_var("Code", 9);
   tovrane::SetClientSize(1280, 720);
   StartEngine();
-  ASSERT_TRUE(Run("_Message('left #1', true, 0.5)"));
+  ASSERT_TRUE(Run("_Message('+word #1/*second', false, 0.5)"));
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
-  const auto& m = scene_state().centred_message;
-  EXPECT_TRUE(m.shown);
-  EXPECT_EQ(m.text, u"left 9");
-  EXPECT_EQ(m.y, 360);
-  EXPECT_EQ(m.flag, 1);
-  clear_centred_message();
-  EXPECT_FALSE(scene_state().centred_message.shown);
+  CMenu* const box = CMenu::Current();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->y, 360) << "half the picture's height below its top";
+  ASSERT_EQ(box->items.size(), 2u);
+  EXPECT_EQ(box->items[0]->text, u"word 9");
+  EXPECT_EQ(box->items[0]->flags, 6u);
+  EXPECT_EQ(box->items[0]->word, 0xFFFFFFFFu);
+  EXPECT_EQ(box->items[1]->text, u"second");
+  EXPECT_EQ(box->items[1]->flags, 10u);
+  EXPECT_EQ(box->items[1]->word, 0xFF0090FFu);
+  const auto& log = message_system_instance().log;
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.back().lines, (std::vector<std::u16string>{u"word 9", u"second"}));
+  EXPECT_TRUE(log.back().name.empty());
+}
+
+TEST_F(MessageCommandsTest, DuringAReplayMessageShowsAndRecordsNothing) {
+  scene_state().fast_forward = true;
+  scene_state().snapshot_wanted = 0;
+  StartEngine();
+  ASSERT_TRUE(Run("_Message('+word/*second', true, 0.5)"));
+  EXPECT_TRUE(CMenu::OpenMenus().empty());
+  EXPECT_TRUE(message_system_instance().log.empty());
+  EXPECT_EQ(scene_state().snapshot_wanted, 0);
 }
 
 }  // namespace

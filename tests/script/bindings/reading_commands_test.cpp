@@ -1,5 +1,5 @@
 // The enter cursor's switches and the save snapshot commands through their bindings: the three
-// switches, the optional flag of both snapshot commands, and arguments of the wrong type
+// switches, the flag of both snapshot commands (nil reads as false), and arguments of the wrong type
 // refused as script errors.
 #include "script/bindings/reading_commands.h"
 
@@ -47,13 +47,13 @@ TEST_F(ReadingCommandsTest, TheSnapshotRequestFollowsTheGateUnlessForced) {
   StartEngine();
   scene_state().flags.DisableSavePoint = 1;
   scene_state().snapshot_gate = 0;
-  ASSERT_TRUE(Run("_request_snapshot_for_save()"));
+  ASSERT_TRUE(Run("_request_snapshot_for_save(false)"));
   EXPECT_EQ(scene_state().snapshot_wanted, 0);
   ASSERT_TRUE(Run("_request_snapshot_for_save(true)"));
   EXPECT_EQ(scene_state().snapshot_wanted, 1);
   EXPECT_EQ(scene_state().snapshot_gate, 1);
   scene_state().page_text = u"quay";
-  ASSERT_TRUE(Run("_snapshot_for_save()"));
+  ASSERT_TRUE(Run("_snapshot_for_save(nil)"));
   EXPECT_EQ(scene_state().snapshot_wanted, 0);
   EXPECT_EQ(save_snapshot().caption, u"quay");
   EXPECT_FALSE(Run("_snapshot_for_save('x')"));

@@ -27,7 +27,7 @@ class SceneFrameCommandsTest : public script_test::ScriptTest {
 };
 
 TEST_F(SceneFrameCommandsTest, TheCancelLabelAndInputBelongToTheTopmostScriptProcess) {
-  EXPECT_EQ(Evaluate("_GetCancelLabel()"), "");
+  EXPECT_EQ(Evaluate("_GetCancelLabel()"), "nil") << "no Script process";
   EXPECT_EQ(Evaluate("_IsCancelInput()"), "false");
   auto* lower = new CScriptProcess();
   auto* upper = new CScriptProcess();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "script/scene/draw/enter_cursor.h"
 #include "script/script_test_fixture.h"
+#include "script/variables/script_variables.h"
 
 int tolua_probe_open(lua_State* state);
 
@@ -51,6 +53,26 @@ TEST_F(ScriptModuleTest, GeneratedBindingConvertsItsArgument) {
   tolua_probe_open(tovrane::script::GetScriptState());
   EXPECT_EQ(Evaluate("probe_twice(2)"), "4");
   EXPECT_EQ(Evaluate("probe_twice('12')"), "24");
+}
+
+// The kinds of the bound functions as the generated checks take them: a boolean is nil or a
+// boolean, a number is a number or a numeric text.
+TEST_F(ScriptModuleTest, BooleanAndNumberPositionsTakeWhatTheirKindsAllow) {
+  std::string error;
+  EXPECT_FALSE(Run("_curtain(0, 1)", &error));
+  EXPECT_TRUE(error.ends_with(": error in function '_curtain'.\n     argument #1 is 'number'; 'boolean' expected.\n"))
+      << error;
+  ASSERT_TRUE(Run("_SetEnterCursor(true, nil, nil)"));
+  EXPECT_TRUE(tovrane::script::enter_cursor_switches().enabled);
+  ASSERT_TRUE(Run("_SetEnterCursor(nil, true, true)"));
+  EXPECT_FALSE(tovrane::script::enter_cursor_switches().enabled) << "nil reads as false";
+  ASSERT_TRUE(Run("SetVar('Twelve', '12')"));
+  EXPECT_EQ(tovrane::script::get_script_var("Twelve"), 12);
+  EXPECT_FALSE(Run("SetVar('Twelve', 'abc')", &error));
+  EXPECT_TRUE(error.ends_with(": error in function 'SetVar'.\n     argument #2 is 'string'; 'number' expected.\n"))
+      << error;
+  tovrane::script::clear_script_vars();
+  tovrane::script::enter_cursor_switches() = {true, false, false};
 }
 
 TEST_F(ScriptModuleTest, ArgumentCheckErrorIsCaughtByTheProtectedCall) {

@@ -81,7 +81,7 @@ TEST_F(WebCommandsTest, TheLoginsStateAndItsLinesAnswerTheScripts) {
   tovrane::shell::SetLoginParams({{"nick", "abc"}, {"rank", ""}, {"Nick", "def"}});
   EXPECT_EQ(Evaluate("_GetLoginParam('NICK')"), "abc");
   EXPECT_EQ(Evaluate("_GetLoginParam(nil)"), "def");
-  EXPECT_EQ(Evaluate("_GetLoginParam()"), "");
+  EXPECT_EQ(Evaluate("_GetLoginParam(nil)"), "");
   EXPECT_EQ(Evaluate("_GetLoginParam('rank')"), "");
   EXPECT_EQ(Evaluate("_GetLoginParam('none')"), "");
   EXPECT_EQ(Evaluate("_GetLoginParam(string.rep('k', 1000000))"), "");

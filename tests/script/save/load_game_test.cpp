@@ -10,6 +10,7 @@
 #include "script/save/load_markers.h"
 #include "script/save/scene_calls.h"
 #include "script/scene/entry/entry_points.h"
+#include "script/variables/global_variables.h"
 #include "support/tagged_document.h"
 #include "support/test_names.h"
 #include "tlib/files/file_names.h"
@@ -49,7 +50,12 @@ class LoadGame : public GameSaveTest {
 
 TEST_F(LoadGame, FullLoadRestoresVariablesTablesAndEntersTheScriptAtTheSavedLabel) {
   SaveSceneThenChangeEverything();
+  scene_state().saved_label = "elsewhere";
+  set_global_var("Kept", 3);
   ASSERT_EQ(LoadGameData(kLoadSlotId + 3, false, 0), 0);
+  EXPECT_EQ(scene_state().saved_label, "scene2") << "the loaded save's label";
+  EXPECT_EQ(get_global_var("Kept"), 3) << "no load touches the global variables";
+  clear_global_vars();
   EXPECT_EQ(script_variables(), saved_variables);
   EXPECT_EQ(GameState(), saved_state);
   EXPECT_EQ(ScriptNameAt(0), u"story");

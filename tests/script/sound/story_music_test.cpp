@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "device/sound/music_player.h"
-#include "script/variables/script_variables.h"
-#include "voice_fixture.h"
+#include "music_fixture.h"
 
 namespace story_music_test {
 
@@ -14,27 +13,7 @@ using namespace tovrane::script;
 
 namespace {
 
-class StoryMusicTest : public voice_test::VoiceTest {
- protected:
-  void SetUp() override {
-    VoiceTest::SetUp();
-    tovrane::script::test::ResetMusic();
-    tovrane::VolumeLevels().music = tovrane::kFullVolume;
-    std::vector<std::uint8_t> data;
-    for (int i = 0; i < 4410; ++i) test_support::PutLe16(data, 1000);
-    const auto file = test_support::MakeWave(1, 22050, 16, data);
-    WriteLoose("music/bgm03a.wav", std::string(file.begin(), file.end()));
-    WriteLoose("music/bgm04a.wav", std::string(file.begin(), file.end()));
-    StartEngine();
-    ASSERT_NE(tovrane::CreateMusicWindow(), nullptr);
-  }
-  void TearDown() override {
-    tovrane::DestroyMusicWindow();
-    tovrane::script::test::ResetMusic();
-    VoiceTest::TearDown();
-  }
-  static std::int32_t MusicNo() { return get_script_var("MusicNo"); }
-};
+using StoryMusicTest = voice_test::MusicTest;
 
 TEST_F(StoryMusicTest, SameNumberDoesNotRestartUnlessAsked) {
   play_music(3, 1, 100);

@@ -248,9 +248,18 @@ TEST_F(ShippedContent, EveryPictureTheCodeAndTheTablesNameIsShipped) {
     const std::u16string name = platform::Utf8ToUtf16(image.picture_name());
     EXPECT_TRUE(PictureShipped(name)) << "image " << image.image_id() << ": " << image.picture_name();
   }
-  // Every presentation record's face, which the party's panels show ("battle\chNNN").
+  // Every presentation record's face, which the party's panels show ("battle\chNNN"), but for the
+  // records only the floor's objects (traps, stairs and items, kinds 3 to 12) are drawn with: no
+  // panel shows them.
+  std::set<std::int32_t> object_only;
+  std::set<std::int32_t> of_units;
+  for (const tovrane::info::unitinf_t& unit : tovrane::master_table<tovrane::info::unitinf_t>()) {
+    const bool object = unit.type() >= 3 && unit.type() <= 12;
+    (object ? object_only : of_units).insert(unit.category());
+  }
   for (const tovrane::Interface::actorinf_t& actor : tovrane::master_table<tovrane::Interface::actorinf_t>()) {
     if (actor.picture() <= 0) continue;
+    if (object_only.count(actor.id()) != 0 && of_units.count(actor.id()) == 0) continue;
     const std::u16string face = platform::Format(u"battle\\ch%03d", actor.picture());
     EXPECT_TRUE(PictureShipped(face)) << "the face of presentation record " << actor.id();
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 #include "app/shell_state.h"
 #include "app/top_level_draw.h"
@@ -244,6 +245,21 @@ class RedProcess : public TestProcess {
     return tovrane::GetD3DDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
   }
 };
+
+// A script holding nearly every byte makes an allocation of the frame fail: that frame is
+// skipped and the next one advances and draws as ever.
+TEST_F(FrameLoop, AFrameWhoseAllocationFailsIsSkippedAndTheNextRuns) {
+  TestProcess script("Script");
+  int failures = 1;
+  script.on_advance = [&failures](TestProcess*) {
+    if (failures-- > 0) throw std::bad_alloc();
+  };
+  EXPECT_NO_THROW(FrameAt(5.0));
+  const std::size_t events = TheFakes().events.size();
+  FrameAt(5.05);
+  ASSERT_GT(TheFakes().events.size(), events);
+  EXPECT_EQ(TheFakes().events.back().what, "draw Script") << "the next frame draws";
+}
 
 TEST_F(FrameLoop, WithNoScriptRunningTheFrameIsABlackTargetPlusTheOverlays) {
   RedProcess script;

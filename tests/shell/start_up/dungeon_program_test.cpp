@@ -3,12 +3,15 @@
 // is generated from the shipped tables and populated (the player, its enemies, an item, a trap
 // and the stairs); the player waits three turns with the wait key and the turn log hands over a
 // line for each acknowledged turn. A second run of the same seed and inputs gives the same turn
-// lines and the same act orders. The whole story from the title goes through the visit: the
+// lines and the same act orders, and a run with the battle drawn plays as one with its drawing
+// off (the start option every other test here runs under). The whole story from the title goes through the visit: the
 // quay hands over to it after its camp and facilities, its floors are left by their exits, and
 // the farewell and the staff roll follow it before the title comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include <lua.hpp>
 
 #include "app/process/process.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/system/turn_log.h"
 #include "battle/unit/lower.h"
@@ -23,6 +27,7 @@
 #include "battle/visit/visit.h"
 #include "data/state/tables/value_stores.h"
 #include "frontend/staff_roll/staff_process.h"
+#include "platform/d3d9/gl/device_choice.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/messages.h"
 #include "platform/windows/windows.h"
@@ -82,6 +87,9 @@ class DungeonProgram : public dungeon_visit::VisitTest {
     battle::test::set_turn_log_sink({});
     ShellTest::TearDown();
   }
+  // The whole story from the title through the dungeon, the farewell and the staff roll back to
+  // the title.
+  void PlayTheWholeStory();
 };
 
 TEST_F(DungeonProgram, TheFirstFloorIsBuiltFromTheShippedTablesAndTheWaitKeyPassesTurns) {
@@ -135,12 +143,24 @@ struct Replay {
   std::size_t steps_taken = 0, step_count = 0;
 };
 
-Replay PlayInputs(const std::vector<std::string>& inputs) {
+// With `drawn_from` below the input count, the battle is drawn from the wait for that input on.
+Replay PlayInputs(const std::vector<std::string>& inputs, const std::size_t drawn_from = SIZE_MAX) {
   const dungeon_visit::VisitRecord record;
-  std::vector<PlayStep> steps = dungeon_visit::InputSteps(inputs, [] {
+  const std::size_t hidden = std::min(drawn_from, inputs.size());
+  std::vector<PlayStep> steps = dungeon_visit::InputSteps({inputs.begin(), inputs.begin() + hidden}, [] {
     for (int word = 0; word < 4; ++word)
       EXPECT_EQ(tovrane::data::get_signed(8 + word), dungeon_visit::kFloorSeed[word]);
   });
+  if (hidden < inputs.size()) {
+    // The last step waits for the battle's wait after the hidden inputs; from there it is drawn.
+    auto drawn_start = std::make_shared<std::int32_t>(0);
+    steps.back().act = [drawn_start] {
+      *drawn_start = battle::visit::battle_system()->pc;
+      dungeon_visit::DrawTheBattle(true);
+    };
+    dungeon_visit::AddInputSteps(steps, inputs, hidden, inputs.size(), drawn_start);
+    steps.push_back({dungeon_visit::Waiting, [] {}});
+  }
   Replay replay;
   replay.step_count = steps.size();
   replay.steps_taken = dungeon_visit::PlayFromTheDungeon(std::move(steps)).steps_taken;
@@ -160,6 +180,23 @@ TEST_F(DungeonProgram, TheVisitReplaysFromItsSeedAndInputs) {
   EXPECT_NE(first.orders.find("turnend_t"), std::string::npos) << "every turn closes with its order";
   EXPECT_EQ(first.orders, second.orders);
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns.txt"));
+}
+
+// The first turns of the input log (three waits, in which the first enemy comes up, and an
+// attack, whose hit plays an effect and which the enemy answers) with the attack's turn drawn,
+// and with the drawing off throughout.
+TEST_F(DungeonProgram, ARunWithTheBattleDrawnPlaysAsOneWithItsDrawingOff) {
+  std::vector<std::string> inputs = dungeon_visit::ReadInputs();
+  ASSERT_GE(inputs.size(), 4u);
+  inputs.resize(4);
+  ASSERT_EQ(inputs.back(), "attack");
+  const Replay drawn = PlayInputs(inputs, 3);
+  ASSERT_EQ(drawn.steps_taken, drawn.step_count) << platform::Utf16ToUtf8(log_.Text());
+  const Replay hidden = PlayInputs(inputs);
+  ASSERT_EQ(hidden.steps_taken, hidden.step_count);
+  EXPECT_EQ(drawn.turns, hidden.turns);
+  EXPECT_EQ(drawn.orders, hidden.orders);
+  EXPECT_NE(drawn.turns.find("takes 1 damage"), std::string::npos) << drawn.turns;
 }
 
 // SDL scan code of the story's Return key.
@@ -190,7 +227,7 @@ bool BackupReleased() {
   return released;
 }
 
-TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) {
+void DungeonProgram::PlayTheWholeStory() {
   StoreDword(u"StaffSkip", 1);
   const auto logged = [this](const std::u16string& text) { return Logged(text); };
   std::vector<PlayStep> steps;
@@ -267,6 +304,21 @@ TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAn
   // The start of the game, of the camp and its facilities and of every floor's battle read every
   // shipped file they ask for.
   EXPECT_EQ(ShippedFileFaults(), std::vector<std::string>{});
+}
+
+TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) { PlayTheWholeStory(); }
+
+// The same story drawn by the GL device (Mesa's llvmpipe here): it plays through, and the device
+// meets no state value it does not implement. The battle's drawing is off here as in every visit
+// test; the battle drawn on the GL device is the pictures test's GL run.
+TEST_F(DungeonProgram, TheStoryPlaysThroughOnTheGlDevice) {
+  setenv("ZERIN_DEVICE", "gl", 1);
+  const std::uint64_t unimplemented = platform::test::GlUnimplementedStates();
+  PlayTheWholeStory();
+  unsetenv("ZERIN_DEVICE");
+  EXPECT_EQ(platform::test::LastDeviceChoiceLine().rfind("Direct3D: the GL device", 0), 0u)
+      << platform::test::LastDeviceChoiceLine();
+  EXPECT_EQ(platform::test::GlUnimplementedStates(), unimplemented);
 }
 
 }  // namespace

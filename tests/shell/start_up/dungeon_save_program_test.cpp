@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "data/item/containers/item_tables.h"
 #include "data/state/tables/value_stores.h"
 #include "data/state/tree/tree_keys.h"
+#include "data/tagged_numbers.h"
 #include "data/tagged_raw.h"
 #include "device/d3d/shell_globals.h"
 #include "frontend/menus/save_load_menus.h"
@@ -36,6 +39,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/strings.h"
 #include "platform/windows/cursor.h"
+#include "script/message/message_log.h"
 #include "script/save/save_image.h"
 #include "script/save/slot_files.h"
 #include "shell/camp_menus.h"
@@ -157,6 +161,53 @@ std::u16string SavedTitle(const int slot) {
   const std::u16string path = tovrane::script::slot_save_path(slot);
   if (!tovrane::script::read_save_file(path.c_str(), 0, image)) return {};
   return tovrane::script::save_header_title(image.header);
+}
+
+// The slot's save with the race of the player in its battle section changed to a kind no table
+// holds, as flipped bits would leave it: the section still parses and restores, but without its
+// player. False when the save or the player's race cannot be found.
+bool DamageThePlayerInTheSavedBattle(const int slot) {
+  tovrane::script::save_image_t image;
+  const std::u16string path = tovrane::script::slot_save_path(slot);
+  if (!tovrane::script::read_save_file(path.c_str(), 0, image)) return false;
+  const std::vector<std::uint8_t> section = SavedSection(slot);
+  if (section.empty()) return false;
+  const auto at = std::search(image.data.begin(), image.data.end(), section.begin(), section.end());
+  if (at == image.data.end()) return false;
+  const std::uint8_t* cursor = section.data();
+  const tovrane::value_node root = tovrane::parse_value(cursor, section.data() + section.size(), false);
+  const tovrane::value_node* const units = root.find("units");
+  if (units == nullptr || units->array() == nullptr) return false;
+  for (const tovrane::value_node& unit : *units->array()) {
+    const tovrane::value_node* const type = unit.find("type");
+    const tovrane::value_node* const race = unit.find("race");
+    if (type == nullptr || race == nullptr || !race->is_scalar()) continue;
+    if ((tovrane::data::tdl_value_to_u32_or(*type, 0) & battle::unit::type_bits::player) == 0) continue;
+    // The race's last payload byte, in the save's data block.
+    const tovrane::value_node::scalar_view view = race->scalar();
+    const std::uint8_t* end = view.tag;
+    tovrane::skip_value(end, view.end, race->table().get());
+    const std::ptrdiff_t offset = end - 1 - section.data();
+    at[offset] = 0x7F;
+    return tovrane::script::write_save_file(path.c_str(), image);
+  }
+  return false;
+}
+
+// The lines of the page the story shows now: the message being typed, or once typed, the
+// newest message of the log.
+std::vector<std::string> PageLines() {
+  const tovrane::script::MessageSystem& messages = tovrane::script::message_system_instance();
+  const tovrane::script::LogEntry& entry =
+      messages.current.lines.empty() && !messages.log.empty() ? messages.log.back() : messages.current;
+  std::vector<std::string> lines;
+  for (const std::u16string& line : entry.lines) lines.push_back(platform::Utf16ToUtf8(line));
+  return lines;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::u16string& path) {
+  std::ifstream file(platform::Utf16ToUtf8(path), std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The bytes of one scalar of a parsed document.
@@ -336,7 +387,52 @@ class DungeonSaveProgram : public ShellTest {
   }
 
   POINT pointer_{};
+  const dungeon_visit::DrawingOff drawing_off_;
 };
+
+// A slot whose saved battle is damaged (its player's kind names no table) loads from the title:
+// the visit does not play a battle without its player; it tells the reader the saved battle
+// could not be read and, once that page is read, the title is back. Neither the slot nor the
+// global file changes.
+TEST_F(DungeonSaveProgram, ADamagedSavedBattleIsToldOfAndTheTitleComesBack) {
+  const std::vector<std::string> inputs = dungeon_visit::ReadInputs();
+  ASSERT_GT(inputs.size(), kTurnsBeforeSave);
+  ASSERT_FALSE(PlayAndSave(inputs).empty());
+  ASSERT_TRUE(DamageThePlayerInTheSavedBattle(kSaveSlot));
+  const std::u16string slot_path = tovrane::script::slot_save_path(kSaveSlot);
+  const std::u16string global_path = tovrane::script::save_file_path(tovrane::script::kGlobalGameDataNumber);
+  const std::vector<std::uint8_t> slot = FileBytes(slot_path);
+  const std::vector<std::uint8_t> global = FileBytes(global_path);
+
+  const int titles = CountLogged(u"title: shown") + 1;
+  const int floors = CountLogged(u"dungeon: floor 1 ");
+  const int visit_ends = CountLogged(u"dungeon: visit ends");
+  std::vector<PlayStep> steps;
+  steps.push_back({[this, titles] { return CountLogged(u"title: shown") >= titles; }, [] {}});
+  steps.push_back({After(10), [] { ClickAt(kContinueButton); }});
+  steps.push_back({FrontIs<tovrane::frontend::load_menu_t>, [] { Press(kDown); }});
+  steps.push_back({After(3), [] { Press(kEnter); }});
+  steps.push_back({After(10), [] { Press(kY); }});
+  steps.push_back({[this] { return Logged(u"dungeon: the saved battle could not be read") && story_test::PageShown(1); },
+                   [this] {
+                     EXPECT_EQ(PageLines(), (std::vector<std::string>{"The battle saved here could not be read.",
+                                                                      "The game goes back to the title."}));
+                     EXPECT_EQ(battle::visit::battle_system(), nullptr) << "no battle without its player";
+                     EXPECT_FALSE(Logged(u"dungeon: restored"));
+                     Press(kEnter);
+                   }});
+  steps.push_back({[this, titles] { return CountLogged(u"title: shown") > titles; }, [this, floors, visit_ends] {
+                     EXPECT_TRUE(Logged(u"dungeon: back to the title"));
+                     EXPECT_EQ(CountLogged(u"dungeon: floor 1 "), floors) << "no new visit began";
+                     EXPECT_EQ(CountLogged(u"dungeon: visit ends"), visit_ends) << "the story did not go on to its ending";
+                   }});
+  steps.push_back({After(10), [] { EXPECT_NE(tovrane::frontend::title_data(), nullptr) << "the title's menu"; }});
+  story_test::PlayOptions options;
+  options.enter.clear();
+  Play(std::move(steps), options);
+  EXPECT_TRUE(FileBytes(slot_path) == slot) << "the slot is left as it was";
+  EXPECT_TRUE(FileBytes(global_path) == global) << "the global file is left as it was";
+}
 
 TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryLoad) {
   const std::vector<std::string> inputs = dungeon_visit::ReadInputs();

@@ -207,12 +207,11 @@ TEST_F(DungeonShortcutProgram, TheSlotsKeyOpensTheListOnItAndEnterUsesTheHerb) {
   HurtWithAHerbInTheSlot(steps, kSlot, hurt);
   steps.push_back({After(10), [] { Press(DigitScancode(kSlot + 1)); }});
   steps.push_back({ShortcutListOpen, [] {}});
-  steps.push_back({After(20), [] {
-                     EXPECT_EQ(MenuCursor<camp::itemlike_menu_t>(), kSlot);
-                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "dungeon/camp_shortcut_list.png",
-                                                             8, 0.002));
-                     Press(kEnterScancode);
-                   }});
+  dungeon_visit::AddDrawnCapture(steps, 20, [] {
+    EXPECT_EQ(MenuCursor<camp::itemlike_menu_t>(), kSlot);
+    EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "dungeon/camp_shortcut_list.png", 8, 0.002));
+    Press(kEnterScancode);
+  });
   ExpectTheHerbUsed(steps, hurt);
   PlayTheVisit(std::move(steps));
 }
@@ -259,11 +258,10 @@ TEST_F(DungeonShortcutProgram, ADigitKeyOnTheCampsSkillListRegistersTheSkillWhic
                      EXPECT_TRUE(menu->can_register);
                      EXPECT_FALSE(menu->registered);
                    }});
-  steps.push_back({After(20), [] {
-                     EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(),
-                                                             "dungeon/camp_shortcut_register.png", 8, 0.002));
-                     Press(kEnterScancode);
-                   }});
+  dungeon_visit::AddDrawnCapture(steps, 20, [] {
+    EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "dungeon/camp_shortcut_register.png", 8, 0.002));
+    Press(kEnterScancode);
+  });
   steps.push_back({[] { return NewestMenu<camp::register_shortcut_menu_t>() == nullptr; }, [] {
                      EXPECT_EQ(Slot(kSlot), kGlowShortcut);
                      EXPECT_TRUE(ListOf<camp::skill_menu_t::plugin_t>()) << "back on the skill list";

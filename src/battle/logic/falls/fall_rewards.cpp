@@ -17,6 +17,7 @@
 #include "data/progress/youriki.h"
 #include "data/state/tables/value_stores.h"
 #include "tlib/rounding.h"
+#include "tlib/sys/log.h"
 
 namespace tovrane::battle::logic {
 namespace {
@@ -56,9 +57,22 @@ std::optional<std::int32_t>& youriki_tries_slot() {
   static std::optional<std::int32_t> tries;
   return tries;
 }
+// Each try that gives anything gives at least 1 and the sum is held at the youriki limit, so more
+// tries than that limit cannot change a valet's youriki: a larger entry is bounded (with a line)
+// rather than walked for every fallen enemy. A limit that is itself absurd bounds nothing, so the
+// tries never pass `most_youriki_tries` either (one try a fall is the default).
+constexpr std::int32_t most_youriki_tries = 9999;
 std::int32_t youriki_tries() {
   std::optional<std::int32_t>& slot = youriki_tries_slot();
-  if (!slot) slot = btconfig_int(youriki_tries_entry, 1);
+  if (!slot) {
+    const std::int32_t asked = btconfig_int(youriki_tries_entry, 1);
+    const std::int32_t bound = std::clamp(data::max_youriki(), 1, most_youriki_tries);
+    if (asked > bound) {
+      LogPrintfA("btConfig: youriki tries %d (entry %d) bounded to the youriki limit %d", asked, youriki_tries_entry,
+                 bound);
+    }
+    slot = std::min(asked, bound);
+  }
   return *slot;
 }
 

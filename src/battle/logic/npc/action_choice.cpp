@@ -114,6 +114,7 @@ class choice_run_t {
   Xorshift::xorshift_t<64> g2_;
   Xorshift::xorshift_t<64> g3_;
   usability_memos_t memos_;
+  kind_conditions_t kind_conditions_;  // the unit's unit-kind condition table
 };
 
 void choice_run_t::set_up() {
@@ -121,6 +122,7 @@ void choice_run_t::set_up() {
   forced_facing_ = options_.facing != -1;
   free_walker_ = unit_.has_passive(26);
   flagged_ = is_flagged_enemy(unit_);
+  kind_conditions_ = unit_kind_conditions(unit_);
   if (warp_.is_active()) warping_ = warp_.get_warping();
   const unit::skill_slots_t& list = unit_.skill_list();
   for (const data::skill_slot_t& slot : list.slots) candidates_.push_back({slot.entry, slot.value, 0});
@@ -512,7 +514,7 @@ std::int32_t choice_run_t::run() {
       }
     }
     const target_search_t search{unit_,        *row,         player_,       warp_,  directed_, free_walker_,
-                                 turn_freely,  options_.facing, facings,     g2_,    memos_,    {}};
+                                 turn_freely,  options_.facing, facings,     g2_,    memos_,    kind_conditions_};
     const target_choice_t choice = search_target_and_facing(search);
     if (choice.facing == -1) {
       candidates_.erase(picked);

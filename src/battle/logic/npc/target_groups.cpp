@@ -98,6 +98,11 @@ target_ref_iter_t keep_same_unit(target_ref_iter_t first, target_ref_iter_t last
   return std::remove_if(first, last, [&unit](const target_ref_t& target) { return !target || target->id != unit.id; });
 }
 
+target_ref_iter_t find_free_object(target_ref_iter_t first, target_ref_iter_t last) {
+  return std::find_if(first, last,
+                      [](const target_ref_t& target) { return target && !target->second_form && target->counter.expired(); });
+}
+
 std::vector<h_rect_t<int>>::const_iterator find_overlapping_rect(std::vector<h_rect_t<int>>::const_iterator first,
                                                                  std::vector<h_rect_t<int>>::const_iterator last,
                                                                  const unit::unit_t& unit) {

@@ -52,6 +52,9 @@ target_ref_iter_t find_other_unit(target_ref_iter_t first, target_ref_iter_t las
 target_ref_iter_t find_same_unit(target_ref_iter_t first, target_ref_iter_t last, const unit::unit_t& unit);
 // Removes null targets and targets of another id.
 target_ref_iter_t keep_same_unit(target_ref_iter_t first, target_ref_iter_t last, const unit::unit_t& unit);
+// The first target whose state flag (`second_form`) is clear and that holds no object (its held
+// counter is empty or no longer alive).
+target_ref_iter_t find_free_object(target_ref_iter_t first, target_ref_iter_t last);
 // The first area overlapping the unit's.
 std::vector<h_rect_t<int>>::const_iterator find_overlapping_rect(std::vector<h_rect_t<int>>::const_iterator first,
                                                                  std::vector<h_rect_t<int>>::const_iterator last,

@@ -8,6 +8,7 @@
 
 #include "battle/act/unit_helpers.h"
 #include "battle/logic/controllers/controllers.h"
+#include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/effect/effect_rows.h"
 #include "battle/logic/geometry/rect_geometry.h"
 #include "battle/logic/meddling/relation.h"
@@ -240,7 +241,7 @@ void search_run_t::screen_records(evaluation_t& result) {
       const std::int32_t kind = kind_of(u);
       const auto found = listed_by_kind.find(kind);
       if (found != listed_by_kind.end()) return found->second;
-      const std::set<std::int32_t>* const entry = s_.kind_conditions(kind);
+      const std::set<std::int32_t>* const entry = s_.kind_conditions(u);
       const bool all = entry != nullptr && std::includes(entry->begin(), entry->end(), condition_set_.begin(),
                                                          condition_set_.end());
       return listed_by_kind.emplace(kind, all).first->second;
@@ -636,6 +637,15 @@ std::shared_ptr<unit::unit_t> target_choice_t::aim() const {
 }
 
 std::int32_t kind_group_of(const std::int32_t kind) { return (kind > 299 ? kind - 200 : kind) / 10; }
+
+kind_conditions_t unit_kind_conditions(unit::npc_unit_t& unit) {
+  std::shared_ptr<unit::npc_unit_t::complete_resist_passives_t> table = unit.complete_resist_passives();
+  if (!table) return {};
+  return [table = std::move(table)](const unit::unit_t& target) -> const std::set<std::int32_t>* {
+    const unit::npc_unit_t::resist_sets_t* const sets = unit::complete_resist_entry(*table, kind_of(target));
+    return sets != nullptr ? &sets->a[static_cast<std::size_t>(unit_class(target))] : nullptr;
+  };
+}
 
 target_choice_t search_target_and_facing(const target_search_t& search) { return search_run_t(search).run(); }
 

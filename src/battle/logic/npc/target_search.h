@@ -26,9 +26,15 @@ class warpable_t;
 
 // The verdict memos of one action choice, by effect row.
 using usability_memos_t = std::map<const info::skillinf_t*, verdict_cache_t>;
-// The condition ids the unit-kind condition table lists for a kind (an info record id); null for
-// a kind without an entry. An empty function is a floor without the table.
-using kind_conditions_t = std::function<const std::set<std::int32_t>*(std::int32_t kind)>;
+// The condition ids the unit-kind condition table lists for the target's kind (its info record
+// id) in the column of its unit class; null for a kind without an entry. An empty function is an
+// acting unit without the table.
+using kind_conditions_t = std::function<const std::set<std::int32_t>*(const unit::unit_t& target)>;
+
+// The acting unit's unit-kind condition table: its complete-resistance table, which lists for each
+// unit kind of the acting unit's tens the conditions that kind resists completely; an empty
+// function for a unit kind without one.
+kind_conditions_t unit_kind_conditions(unit::npc_unit_t& unit);
 
 // What the action choice hands the search for one candidate.
 struct target_search_t {

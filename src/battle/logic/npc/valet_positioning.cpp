@@ -84,7 +84,8 @@ bool keep_away_placement(valet_turn_t& turn, std::int32_t mode, const std::vecto
 
 }  // namespace
 
-void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir) {
+void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score,
+                         std::int32_t dir) {
   const stratum::grid_fpoint at = stratum::grid_point_to_float(cell);
   list.push_back({dir, score, at.x, at.y});
 }
@@ -140,12 +141,14 @@ bool valet_keep_away_step(valet_turn_t& turn, std::vector<keep_away_candidate_t>
   }
   if (candidates.empty()) return false;
   shuffle_ids(candidates, turn.ai.randoms[0]);
-  const auto best = std::max_element(candidates.begin(), candidates.end(),
-                                     [](const keep_away_candidate_t& a, const keep_away_candidate_t& b) { return a.score < b.score; });
+  const auto by_score = [](const keep_away_candidate_t& a, const keep_away_candidate_t& b) {
+    return a.score < b.score;
+  };
+  const auto best = std::max_element(candidates.begin(), candidates.end(), by_score);
   if (best->dir == -1) return false;
   if (perform_step(turn.orders, valet, turn.inputs.move_mode, 0, best->dir, false)) return true;
   std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const keep_away_candidate_t& a, const keep_away_candidate_t& b) { return a.score > b.score; });
+                   [&by_score](const keep_away_candidate_t& a, const keep_away_candidate_t& b) { return by_score(b, a); });
   for (const keep_away_candidate_t& candidate : candidates) {
     if (candidate.dir == -1) return false;
     if (perform_step(turn.orders, valet, turn.inputs.move_mode, 0, candidate.dir, false)) return true;

@@ -104,7 +104,8 @@ struct keep_away_candidate_t {
   float x = 0.0f;
   float y = 0.0f;
 };
-void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score, std::int32_t dir);
+void push_step_candidate(std::vector<keep_away_candidate_t>& list, horizontal_t<int> cell, float score,
+                         std::int32_t dir);
 // The placement next to the leader; true when the valet stepped (or a step toward a cell counted).
 bool valet_placement_step(valet_turn_t& turn);
 // The candidate farthest from the living foes (first after a shuffle among equals); true when the

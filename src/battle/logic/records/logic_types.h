@@ -30,6 +30,7 @@ struct visual_t;
 
 namespace tovrane::battle::act {
 class action_t;
+class suborder_t;
 }  // namespace tovrane::battle::act
 
 namespace tovrane::battle::logic {
@@ -230,5 +231,7 @@ struct turn_context_t {
 // The action request and what its immediate resolution gives (`battle/logic/action_context.h`).
 class action_context_t;
 struct resolution_t;
+// The sub-orders of the act order of a use, which a requester's hook may append to.
+using owned_suborders_t = std::vector<std::unique_ptr<act::suborder_t>>;
 
 }  // namespace tovrane::battle::logic

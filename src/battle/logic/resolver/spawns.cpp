@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/subject_ref.h"
 #include "battle/act/suborders/suborders.h"
 #include "battle/logic/geometry/free_cell.h"
 #include "battle/logic/geometry/rect_geometry.h"
@@ -135,24 +136,6 @@ void push_spawn_sound(act::action_t& action, std::string name, const float volum
   action.suborders.push_back(std::move(sound));
 }
 
-// The target's subject stays reachable while new subjects join the act order's list: a subject
-// held in that list is found again by its place.
-class target_subject_ref_t {
- public:
-  target_subject_ref_t(act::action_t& action, act::subject_t& subject) : action_(action), subject_(&subject) {
-    const act::subject_t* const first = action.subjects.data();
-    if (!action.subjects.empty() && &subject >= first && &subject < first + action.subjects.size()) {
-      index_ = static_cast<std::size_t>(&subject - first);
-    }
-  }
-  act::subject_t& get() const { return index_ ? action_.subjects[*index_] : *subject_; }
-
- private:
-  act::action_t& action_;
-  act::subject_t* subject_;
-  std::optional<std::size_t> index_;
-};
-
 double target_hp_floor(const unit::unit_t& target) { return std::max(1.0, target.hp_now()); }
 
 // The smallest Chebyshev (or Manhattan) distance between a corner cell of one rectangle and one
@@ -216,7 +199,7 @@ std::vector<std::weak_ptr<unit::unit_t>>& new_unit_list() {
 void spawn_successor(act::action_t& action, act::subject_t& target_subject, status_snapshot_t& snapshot) {
   if (snapshot.successor == nullptr || !snapshot.unit) return;
   unit::unit_t& target = *snapshot.unit;
-  const target_subject_ref_t subject(action, target_subject);
+  const act::subject_ref_t subject(action, target_subject);
   std::shared_ptr<unit::unit_t> made;
   {
     const spawn_scope_t scope(target);
@@ -236,7 +219,7 @@ void spawn_successor(act::action_t& action, act::subject_t& target_subject, stat
 void spawn_split(act::action_t& action, act::subject_t& target_subject, status_snapshot_t& snapshot) {
   if (!snapshot.split || !snapshot.unit) return;
   unit::unit_t& target = *snapshot.unit;
-  const target_subject_ref_t subject(action, target_subject);
+  const act::subject_ref_t subject(action, target_subject);
   std::int32_t largest = 0;
   {
     const spawn_scope_t scope(target);
@@ -264,7 +247,7 @@ void spawn_replacements(act::action_t& action, act::subject_t& target_subject, s
   if (!snapshot.replacement || !snapshot.unit) return;
   unit::unit_t& target = *snapshot.unit;
   const replacement_request_t& request = *snapshot.replacement;
-  const target_subject_ref_t subject(action, target_subject);
+  const act::subject_ref_t subject(action, target_subject);
   const bool fading = target.system != nullptr && target.system->presentation != nullptr &&
                       target.system->presentation->is_actor_fading(target.id);
   std::int32_t size = 0;

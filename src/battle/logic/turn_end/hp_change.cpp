@@ -420,8 +420,10 @@ bool apply_hp_change(order_list& orders, unit::unit_t& unit, hp_change_t& record
   // Held for the whole step: the unit outlives its removal from the unit map.
   const std::shared_ptr<unit::unit_t> held = owning_unit(unit);
   const double base = base_hp_of(record, unit);
-  const double current = unit.hp_raw();
-  double after = record.total + current;
+  // The stored HP may stand above the maximum (a unit made at the "full" value, a heal banked at
+  // full HP): the change starts from the HP within the maximum and never leaves it above.
+  const double current = std::min(unit.hp_raw(), base);
+  double after = std::min(record.total + current, base);
   if ((info::current_difficulty().difficulty_flags() & survives_at_one) != 0 && party_byte(unit) != 0 &&
       after < 1.0) {
     record.total = saturating_add(1, -truncate_to_int32(current));

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "battle/gameid.h"
-#include "battle/presentation/actor/fade_request.h"
-#include "battle/presentation/actor/informer.h"
 #include "battle/presentation/actor/marker.h"
+#include "battle/presentation/facade/fade_request.h"
+#include "battle/presentation/facade/informer.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
 #include "core/node/suicider.h"

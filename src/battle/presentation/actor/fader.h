@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "battle/presentation/actor/actor.h"
-#include "battle/presentation/actor/fade_request.h"
+#include "battle/presentation/facade/fade_request.h"
 #include "core/node/advancer.h"
 #include "core/node/pre_shared.h"
 

@@ -8,7 +8,7 @@
 
 #include "battle/gameid.h"
 #include "battle/presentation/callbacks/interface_callbacks.h"
-#include "battle/presentation/effects/play_routines.h"
+#include "battle/presentation/callbacks/play_routines.h"
 #include "core/sound/volume_scope.h"
 
 namespace tovrane::Interface {

@@ -14,8 +14,8 @@
 
 #include "battle/gameid.h"
 #include "battle/presentation/actor/actor.h"
-#include "battle/presentation/actor/fade_request.h"
 #include "battle/presentation/commands/actor_command.h"
+#include "battle/presentation/facade/fade_request.h"
 #include "platform/d3dx/d3dx9_math.h"
 #include "tlib/text/basic_string.h"
 

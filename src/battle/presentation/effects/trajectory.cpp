@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "battle/presentation/callbacks/effect_callbacks.h"
+#include "battle/presentation/callbacks/play_routines.h"
+#include "battle/presentation/callbacks/screen_flash.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/effects/fly.h"
-#include "battle/presentation/effects/play_routines.h"
-#include "battle/presentation/effects/screen_flash.h"
 #include "battle/presentation/facade/interface.h"
 #include "battle/presentation/tables/presentation_tables.h"
 #include "battle/stratum/grid.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "battle/gameid.h"
-#include "battle/presentation/actor/fade_request.h"
-#include "battle/presentation/actor/informer.h"
+#include "battle/presentation/facade/fade_request.h"
+#include "battle/presentation/facade/informer.h"
 #include "battle/presentation/voice/speak.h"
 #include "battle/stratum/grid_types.h"
 #include "core/driver/drive_list.h"
@@ -268,7 +268,7 @@ struct interface_t {
   // pads), alternatives joined " / "; empty when none is bound.
   void key_text(wstring_t& out, std::int32_t command, std::int32_t device) const;
 
-  // Queries about a unit's figure (actors/queries.cpp); neutral answers for a unit without actor.
+  // Queries about a unit's figure (actor/facade_actors.cpp); neutral answers for a unit without actor.
   // (width, height + extra) as the actor reports them; (0, 0) without actor.
   std::pair<float, float> actor_size(gameid::UNIT_ID unit, float extra) const;
   // Seconds to the last timed entry of the unit's animation; 0 without actor or animation.

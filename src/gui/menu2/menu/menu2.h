@@ -213,6 +213,9 @@ class CMenu2 : public CWidget, public CAdvancable, public CHasChangeMouseCursor 
   std::uint8_t wrap_horizontal = 0, wrap_vertical = 0;
   std::uint8_t decide_without_position = 0, cancel_without_position = 1;
   std::uint8_t decide_key_gate = 0, cancel_key_gate = 0;
+  // The pointer reaches the menu only while it is the top widget: a menu of a stack whose newest
+  // member alone answers the pointer.
+  std::uint8_t pointer_only_on_top = 0;
   // A decide that reaches its owner without an item's value counts as a cancel (owners read it).
   std::uint8_t decide_empty_cancels = 0;
   struct hover_t {

@@ -217,6 +217,7 @@ CMenu2::grid_t CMenu2::HitTest(const float x, const float y, const bool anywhere
     CWidgets::instance().force_pointer_event = 1;
     return {-1, 0};
   }
+  if (pointer_only_on_top && !IsTop()) return {-1, 0};
   MeasureAndLayout();
   if (RectContains(items_rect, x, y) && cell_size[0] > 0 && cell_size[1] > 0) {
     const grid_t cell{first_visible[0] + static_cast<int>((x - cell_origin[0]) / cell_size[0]),

@@ -9,6 +9,7 @@
 #include "device/d3d/shell_globals.h"
 #include "gui/menu2/menu/default_draw.h"
 #include "gui/menu2/menu/menu2.h"
+#include "gui/menu2/widgets/widgets.h"
 #include "gui/menu2/base/screen.h"
 #include "platform/windows/cursor.h"
 #include "platform/windows/window.h"
@@ -285,6 +286,11 @@ void CMenu2::MakeVisible(const grid_t& at) {
 bool CMenu2::WarpPointer(const bool force, const bool always) {
   const bool auto_move = tovrane::Settings().CursorAutoMove != 0;
   if (!always && !auto_move) return true;
+  // A pointer in the user's hand stays where the hand put it.
+  if (!force && CWidgets::instance().pointer_in_hand) {
+    warp_request = kWarpNone;
+    return true;
+  }
   AutoSize();
   Update();
   rect_f r{};

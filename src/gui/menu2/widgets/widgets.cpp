@@ -203,6 +203,7 @@ void ResetWidgetRegistry() {
   r.force_pointer_event = 0;
   r.auto_move_countdown = 0;
   r.warp_phase = 0;
+  r.pointer_in_hand = 0;
   r.frame_stamp = 2;
   r.previous_frame_stamp = 1;
   r.balloon_request.reset();

@@ -92,6 +92,9 @@ class CWidgets : public CBaseContainer<CWidget*, CWidget::GroupSortFunc> {
   std::uint8_t force_pointer_event = 0;
   std::int32_t auto_move_countdown = 0;
   std::int32_t warp_phase = 0;
+  // The user's hand is on the pointer: set by a press of a pointer button or a wheel step, cleared
+  // by the press of a key or a pad button. While it is set no menu glides the pointer.
+  std::uint8_t pointer_in_hand = 0;
   std::int32_t stencil_state = 0;  // 0 not probed, -1 none, 1 available
   std::int32_t stencil_maximum = 0;
   std::uint32_t frame_stamp = 2;
@@ -116,6 +119,7 @@ class CWidgets : public CBaseContainer<CWidget*, CWidget::GroupSortFunc> {
   void QueuePointerEvent(std::uint32_t word);
   void QueueKeyEvents(std::uint32_t word);
   void QueueWheelEvents(std::uint32_t word);
+  void NoteInputHand();
   bool ProcessLongCancel(CWidget::CLongCancel& cancel, const bool* down, std::uint32_t word);
   void DispatchQueue();
   void DispatchEvent(const input_event_t& event, std::uint32_t top_group,

@@ -42,6 +42,7 @@ void CWidgets::Advance(const double seconds) {
     QueuePointerEvent(word);
     QueueKeyEvents(word);
     QueueWheelEvents(word);
+    NoteInputHand();
     DispatchQueue();
   }
   TimeBalloon(seconds);
@@ -190,6 +191,29 @@ void CWidgets::QueueWheelEvents(const std::uint32_t word) {
     wheel_accumulator = -reset;
     step(WheelUp);
   }
+}
+
+// Who moves the cursors now: the frame's first presses. A pointer button or the wheel puts the
+// pointer in the user's hand: a glide under way ends before the press is hit-tested (so it decides
+// what lies under the pointer) and no glide starts until a key or a pad button is pressed.
+void CWidgets::NoteInputHand() {
+  bool glide_ended = false;
+  std::uint32_t word = 0;
+  for (const input_event_t& event : event_queue) {
+    if ((event.flags & kEventRepeat) != kEventPress) continue;
+    if (event.id >= PointerLeft && event.id <= WheelDown) {
+      pointer_in_hand = 1;
+      if (!glide_ended && GlideHasTarget()) {
+        tovrane::EndCursorGlide();
+        glide_ended = true;
+        word = event.flags & ~kEventRepeat;
+      }
+    } else if (event.id >= Up && event.id <= Cancel) {
+      pointer_in_hand = 0;
+    }
+  }
+  // The glide kept the menus from following the pointer: they follow it now, before the press.
+  if (glide_ended) event_queue.push_front({PointerMove, word, pointer_x_, pointer_y_});
 }
 
 void CWidgets::DispatchQueue() {

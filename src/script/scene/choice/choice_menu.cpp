@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "core/process/adapters.h"
 #include "script/message/message_metrics.h"
+#include "script/message/mode_switches.h"
 #include "script/scene/choice/choice_replay.h"
 #include "script/scene/draw/enter_cursor.h"
+#include "script/scene/text/message_box.h"
 #include "script/scene/text/message_text_commands.h"
 #include "script/scene/draw/page_commands.h"
 #include "script/state/scene_state.h"
 #include "script/message/window_fade.h"
-#include "app/settings/settings_values.h"
 #include "script/variables/script_variables.h"
 #include "tlib/fonts/font_sets.h"
 #include "tlib/sys/log.h"
@@ -43,11 +43,6 @@ CMenu* CurrentOrNew() {
 
 // The message font's height in pixels.
 std::int32_t FontHeight() { return message_metrics().line; }
-
-bool SteppingBodyDrawn() {
-  const auto* const body = process::stepping::owner().body;
-  return body != nullptr && body->draw_flag != 0;
-}
 
 // The UTF-8 item as wide text, cut at the item limit.
 std::u16string ItemText(const char* const utf8) {
@@ -134,7 +129,7 @@ CMenu* create_choice_menu() {
     s.colour = 0xFFFFFFFFu;
     return nullptr;
   }
-  if (SteppingBodyDrawn()) menu->flags |= framed_menu::kMakeBackdrop;
+  if (menus_draw_backdrop()) menu->flags |= framed_menu::kMakeBackdrop;
   s.positions[menu] = {s.pending_x, s.pending_y};
   s.pending_x = s.pending_y = 0.5f;
   FontDescription font = GetMessageFont()->fonts[0];
@@ -174,10 +169,7 @@ void choice_select(const std::int32_t id, const bool cancel_allowed, const std::
   s.default_cursor = -1;
   s.current = nullptr;
   open_message_window_now();
-  if (Settings().MsgSkipLowCancel == 0) {
-    scene_state().flags.MsgSkipMode = 0;
-    scene_state().flags.MsgSkipFlag = 0;
-  }
+  skip_off_unless_held();
   flush_text_lines();
 }
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "app/settings/settings_values.h"
+#include "device/d3d/d3d_application.h"
 #include "device/fonts/d3d_font.h"
 #include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_timing.h"
 #include "script/message/message_window.h"
 #include "script/message/mode_indicator.h"
+#include "script/message/mode_switches.h"
 #include "script/message/name_plates.h"
 #include "script/message/window_fonts.h"
 #include "script/protocol/script_stack.h"
@@ -177,7 +179,6 @@ void page_command(const std::int32_t number, const double wait, const bool mark_
     if (const auto script = ScriptNameAt(0)) read_record_mark(*script, number);
   flush_text_lines();
   request_save_snapshot();
-  clear_centred_message();
   s.voice_page_mark = true;
   current_message_window().speaker_name.clear();
   waits.wait_ms = 0;
@@ -239,6 +240,18 @@ void frame_command(const std::u16string& frame, const std::u16string& backdrop, 
     w.point = {};
     w.point[3] = {-1, -1};
   }
+}
+
+void curtain_command(const bool close, const double seconds) {
+  SceneWaits& waits = scene_waits();
+  const D3DApplication* const app = GetD3DApplication();
+  if (app && (app->view_rect.left > 0 || app->view_rect.top > 0)) {
+    waits.curtain_closing = close;
+    waits.curtain_time = seconds >= 0.0 ? seconds : 0.5;
+  }
+  waits.page_wait = 0;
+  waits.page_wait_pending = 0;
+  skip_off_unless_held();
 }
 
 }  // namespace tovrane::script

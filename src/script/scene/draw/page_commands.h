@@ -1,7 +1,7 @@
-// The page, wait and frame commands of the story scene (`_page`, `_wait`, `_frame`) and the
-// helpers that show the queued text lines: the lines go through the current window's text target
-// with the speaker's name drawn once a page, and each line adds to the page's auto wait. Main
-// thread only.
+// The page, wait, frame and curtain commands of the story scene (`_page`, `_wait`, `_frame`,
+// `_curtain`) and the helpers that show the queued text lines: the lines go through the current
+// window's text target with the speaker's name drawn once a page, and each line adds to the
+// page's auto wait. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ std::int32_t wait_command(const std::u16string& name, double seconds, bool reset
 // `_frame`: new frame set and backdrop names for the current window; the windows are built again
 // on the next frame. Nothing happens for the same names unless `force`.
 void frame_command(const std::u16string& frame, const std::u16string& backdrop, bool force);
+// `_curtain`: where the logical screen leaves a margin in the back buffer, the curtain closes (or
+// opens) over `seconds` (0.5 when negative or not a number), holding the script meanwhile; in
+// every case the page waits end and skip stops unless held through choices.
+void curtain_command(bool close, double seconds);
 
 // Shows every queued line of the current window and empties the queue.
 void flush_text_lines();

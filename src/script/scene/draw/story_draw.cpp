@@ -217,21 +217,6 @@ void WindowPasses(IDirect3DDevice9Ex& d) {
   }
 }
 
-// `_Message`'s line, centred on the visual area at its y in the message font.
-void DrawCentredMessage() {
-  const StorySceneState::CentredMessage& message = scene_state().centred_message;
-  if (!message.shown || message.text.empty()) return;
-  window_font_ensure();
-  D3DFont* const font = current_message_window().font.get();
-  if (!font || !font->Shared()) return;
-  const WCHAR* const begin = message.text.c_str();
-  const WCHAR* const end = begin + message.text.size();
-  SIZE size{};
-  D3DFont::MeasureSegments(*font->Shared(), &size, begin, end, font->DrawFlags(), nullptr, font->user_icon);
-  const RECT visual = message_metrics().scene;
-  font->Draw((visual.left + visual.right) / 2 - size.cx / 2, message.y, begin, end);
-}
-
 }  // namespace
 
 PlatePoint explicit_plate_point(const std::int32_t px, const std::int32_t py, const std::int32_t font_size,
@@ -269,7 +254,6 @@ int story_scene_draw() {
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   draw_enter_cursor();
-  DrawCentredMessage();
   return 1;
 }
 

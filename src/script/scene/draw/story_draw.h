@@ -1,6 +1,6 @@
 // The story scene's draw, once a frame while the script process is drawn: the scene objects, the
 // log view, the two message windows with their backdrops, frames, buttons and name plates, the
-// windows' text, the page-wait indicator and `_Message`'s centred line. Main thread only.
+// windows' text and the page-wait indicator. Main thread only.
 #pragma once
 
 #include <climits>

@@ -2,10 +2,14 @@
 #include "script/scene/entry/entry_points.h"
 
 #include <optional>
+#include <utility>
 
 #include "script/engine/script_engine.h"
 #include "script/protocol/script_stack.h"
+#include "script/save/load_game.h"
 #include "script/save/scene_calls.h"
+#include "script/save/slot_files.h"
+#include "script/state/scene_waits.h"
 
 namespace tovrane::script {
 namespace {
@@ -45,6 +49,11 @@ void restart_script() {
   reset_story_state();
   InitScriptEngine();
   ExecScript(path, "restart");
+}
+
+void load_requested_slot() {
+  const std::int32_t slot = std::exchange(scene_waits().load_request, -1);
+  if (slot >= 0) LoadGameData(kLoadSlotId + static_cast<UINT>(slot), false, kFullLoad);
 }
 
 }  // namespace tovrane::script

@@ -19,6 +19,10 @@ bool call_script_path(const std::u16string& path, const std::string& label);
 // The story reset, then the start script ("start", else the top script as it was before the
 // reset) from its label "restart".
 void restart_script();
+// The slot `_LoadGameData` asked for (`scene_waits().load_request`), loaded whole through
+// `LoadGameData` once the script step that asked has ended: the load's story reset closes the
+// script state the step runs in.
+void load_requested_slot();
 
 // One settle step: an open page wait ends, the modes go off, one script step runs, and the scene
 // objects advance in 0.1 s steps by the waiting time it queued.

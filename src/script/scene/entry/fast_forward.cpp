@@ -5,6 +5,7 @@
 #include <list>
 
 #include "app/process/process.h"
+#include "device/d3d/scoped_states.h"
 #include "gui/framed/framed_menu.h"
 #include "script/engine/script_engine.h"
 #include "script/message/scene_calls.h"
@@ -140,6 +141,9 @@ bool replay_after_load() {
   StorySceneState& s = scene_state();
   const std::int32_t target = s.page_count;
   if (target == 0) return true;
+  // A load answered from a menu runs between frames: the page it brings back (its speaker's name
+  // drawn at once) needs a scene to draw in.
+  const scoped_scene_t scene;
   const LONG limit = BeginRunAhead(false);
   s.page_count = 0;
   s.replay_target = target;

@@ -46,7 +46,13 @@ void mark_save_point(const std::u16string& title, const std::string& label, cons
   // Only ever set here (the story reset sets it too): a save point with a label keeps its page
   // count as well, so a load replays it to the saved page.
   if (label.empty()) scene.save_no_label = 1;
+  scene.saved_label = label;
   if (scene.flags.SaveEnable == 1) build_save_point_image(stored, label, write);
+}
+
+void abort_save_point() {
+  StorySceneState& scene = scene_state();
+  if (scene.fast_forward && scene.page_count < scene.replay_target) scene.page_count = scene.replay_target;
 }
 
 void build_save_point_image(const std::u16string& title, const std::string& label, const bool write) {

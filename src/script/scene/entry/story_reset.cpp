@@ -138,6 +138,7 @@ void ResetRunAhead() {
   s.link_choices.clear();
   s.page_count = 0;
   s.save_no_label = 1;
+  s.saved_label.clear();
   s.fast_forward = s.skip_ahead = s.skip_stop = false;
   s.replay_target = 0;
   s.link_choice_position = 0;
@@ -173,6 +174,7 @@ void reset_story_state() {
   StorySceneState& s = scene_state();
   SceneWaits& waits = scene_waits();
   waits.restart_request = false;
+  waits.load_request = -1;
   close_standalone_save_load_menus();
   close_all_top_menus();
   ShutdownScriptEngine();

@@ -34,6 +34,7 @@
 #include "script/state/scene_state.h"
 #include "script/state/scene_waits.h"
 #include "script/scene/text/text_target.h"
+#include "script/system_menus/system_menu_calls.h"
 #include "script/sound/back_voices.h"
 #include "script/viewer/variable_viewer.h"
 #include "tlib/sys/registry_settings.h"
@@ -63,11 +64,18 @@ void CountDowns(FrameInput& f) {
   if (s.wheel_block_time > 0.0) s.wheel_block_time -= f.dt;
 }
 
+// Something stands over the page and takes the player's input: a camp that runs the scene under
+// it (it holds the script step), another process on top, or a top-level menu (a question, the
+// save and load menus).
+bool PageCovered() {
+  return script_step_hold > 0 || !IsTopProcess(CScriptProcess::kName) || top_menu_open();
+}
+
 void SumWheel(const FrameInput& f) {
   StorySceneState& s = scene_state();
   // Only while the shell's mouse-wheel switch is on.
   if (Settings().WheelEnable == 0 || !f.in || f.in->wheel_threshold <= 0) return;
-  if (s.flags.DisableInput == 1 || f.changed || system_menu_is_open())
+  if (s.flags.DisableInput == 1 || f.changed || system_menu_is_open() || PageCovered())
     s.wheel_sum = f.in->wheel_offset;
   else
     s.wheel_sum += f.in->mouse_state.wheel;
@@ -139,9 +147,10 @@ void SkipByPad(FrameInput& f) {
   f.changed = true;
 }
 
-void EvaluateSkip(FrameInput& f) {
+// The skip key's hold; `held` is false while the page takes no input.
+void EvaluateSkip(FrameInput& f, const bool held) {
   StorySceneState& s = scene_state();
-  const std::int32_t skip = skip_key_active() ? 1 : 0;
+  const std::int32_t skip = held ? 1 : 0;
   if (skip != s.flags.MsgSkipFlag) f.changed = true;
   s.flags.MsgSkipFlag = skip;
   if (skip) {
@@ -179,6 +188,7 @@ void Tail(const double dt) {
     reset_message_windows(!IsName(top, "Camp"));
     scene_frame_state().input_latch = true;
   }
+  if (scene_waits().load_request >= 0) load_requested_slot();
   if (scene_waits().restart_request) restart_script();
 }
 
@@ -188,18 +198,25 @@ bool InputsAndGate(CScriptProcess& process, FrameInput& f) {
   WaitIndicator();
   HandOff(f.dt);
   Presentation(f.dt);
-  frame_pad_keys(f);
-  SkipByPad(f);
-  EvaluateSkip(f);
+  // While covered the page takes no input, nor, once the cover goes, anything held by then.
+  const bool covered = PageCovered();
+  if (covered) {
+    scene_frame_state().input_latch = true;
+  } else {
+    frame_pad_keys(f);
+    SkipByPad(f);
+  }
+  EvaluateSkip(f, !covered && skip_key_active());
   MousePosition(f);
-  frame_latch_release(f);
+  if (!covered) frame_latch_release(f);
   frame_message_system(f);
-  frame_cancel_input(process, f);
+  const bool takes_input = !scene_frame_state().input_latch;
+  if (takes_input) frame_cancel_input(process, f);
   bool stick_pressed = false;
   frame_stick_edge(f, &stick_pressed);
-  frame_advance_input(f, stick_pressed);
+  if (takes_input) frame_advance_input(f, stick_pressed);
   frame_timed_texts(f);
-  frame_hide_input(f);
+  if (takes_input) frame_hide_input(f);
   return frame_gate(f);
 }
 

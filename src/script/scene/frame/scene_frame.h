@@ -25,6 +25,13 @@ int scene_frame_advance(CScriptProcess& process, double dt);
 // ones than an hour as an hour.
 void skip_scene_time(double seconds);
 
+// `_strict_wait`: the script waits until the clock (of GetHighResolutionTime, the scripts' GetTimer)
+// reaches `clock`: none without the window effects or while a loaded game is replayed, a moment
+// from now in skip mode. The wait mode is 0 unless `strict`; then -1 without a wait (system flag
+// 22 reads true) and 1 with one. The windows close and the page wait's cursor goes, as `_wait`
+// does.
+void strict_wait_command(double clock, bool strict);
+
 // Values of the frame kept between frames and private to it.
 struct SceneFrameState {
   bool input_latch = false;  // while set the message system gets no input

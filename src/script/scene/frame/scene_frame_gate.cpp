@@ -115,6 +115,18 @@ bool frame_gate(const FrameInput& f) {
   return Waits(f) && PageWait();
 }
 
+void strict_wait_command(const double clock, const bool strict) {
+  StorySceneState& s = scene_state();
+  SceneWaits& waits = scene_waits();
+  close_message_window(true);
+  show_enter_cursor(false);
+  double until = Settings().AdvEffectEnable && !s.fast_forward ? clock : 0.0;
+  if (s.flags.MsgSkipFlag == 1) until = Clock() + 0.0001;
+  // A replay passes over the wait; NaN and times before the clock's start are no wait.
+  waits.strict_wait_until = !s.fast_forward && until > 0.0 ? until : 0.0;
+  s.flags.StrictWaitSkipped = !strict ? 0 : waits.strict_wait_until == 0.0 ? -1 : 1;
+}
+
 void save_read_history_if_due() {
   ReadRecordState& record = read_record();
   if (record.page_unread && record.dirty && read_record_save()) record.dirty = 0;

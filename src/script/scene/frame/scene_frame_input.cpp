@@ -104,11 +104,13 @@ void frame_pad_keys(FrameInput& f) {
 void frame_latch_release(const FrameInput& f) {
   SceneFrameState& st = scene_frame_state();
   if (!st.input_latch) return;
-  // The latch lasts until every advance, cancel and direction input is let go.
+  // The latch lasts until every advance, cancel, hide and direction input is let go, the mouse's
+  // buttons included.
   for (const int vk : {kInputVkLeft, kInputVkUp, kInputVkRight, kInputVkDown, kInputVkNumpad2, kInputVkNumpad4,
                        kInputVkNumpad6, kInputVkNumpad8, kInputVkReturn, static_cast<int>(KeypadEnterVk),
-                       kInputVkEscape, kInputVkBack, f.custom[4], f.custom[5]})
+                       kInputVkEscape, kInputVkBack, kInputVkSpace, f.custom[1], f.custom[4], f.custom[5]})
     if (f.held(vk)) return;
+  if (f.in && ((f.in->mouse_state.buttons[0] | f.in->mouse_state.buttons[1]) & 0x80) != 0) return;
   const std::int32_t t = f.threshold();
   if (std::abs(f.stick_x()) >= t || std::abs(f.stick_y()) >= t) return;
   for (const int button : {0, 1, 2, 3})

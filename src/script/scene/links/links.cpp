@@ -74,13 +74,35 @@ std::optional<POINT> FocusPoint(const std::u16string& name) {
   return std::nullopt;
 }
 
-// Replay: the recorded decision goes into "Code" and the script goes on at once.
+// A replay passes a decide animation over at once: longer than any link's decided look.
+constexpr double kDecidedLookSeconds = 10.0;
+
+// The decided group's sprites as the decision left them: their decided animation played to its
+// end, without the hold a live decision waits on.
+void ShowDecidedLook(const std::int32_t index) {
+  const std::vector<LinkEntry>& links = scene_state().link_list;
+  if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
+  const std::int32_t group = links[static_cast<std::size_t>(index)].group;
+  for (const LinkEntry& link : links) {
+    const auto label = link.labels.find(kLinkDecided);
+    SceneObject* const object = link.group == group && label != link.labels.end() ? find_sprite(link.name) : nullptr;
+    if (!object) continue;
+    CSprite& sprite = *object->sprite;
+    sprite.end_callback = nullptr;
+    sprite.end_context = nullptr;
+    if (sprite.play(label->second.c_str(), kPlayOnce, 0.0) != 0) sprite.advance(kDecidedLookSeconds);
+  }
+}
+
+// Replay: the recorded decision goes into "Code", the decided sprites take their decided look and
+// the script goes on at once.
 void ReplayLinkDecision(const bool cancel_allowed) {
   StorySceneState& s = scene_state();
   std::int32_t index = 0;
   if (const auto recorded = choice_next_recorded()) {
     index = recorded->first;
     set_script_var(kCodeVariable, recorded->second);
+    ShowDecidedLook(index);
   } else {
     LogPrintfA("Script Loading Error. startlink");
   }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
@@ -13,6 +12,7 @@
 #include "script/scene/objects/tween_runner.h"
 #include "script/scene/scene_hooks.h"
 #include "platform/kernel/strings.h"
+#include "tlib/rounding.h"
 
 namespace tovrane::script {
 
@@ -45,15 +45,15 @@ void layer_command(const std::u16string& file, const std::u16string& name, const
                               (static_cast<std::uint32_t>(r) & 0xFFu) << 16 |
                               (static_cast<std::uint32_t>(g) & 0xFFu) << 8 | (static_cast<std::uint32_t>(b) & 0xFFu);
   const std::u16string object_name = name.empty() ? u"BG" : name;
-  if (priority < 0) priority = name.empty() ? 0 : 1;
+  priority = layer_command_priority(object_name, priority);
   if (file.empty()) {
-    create_color_layer(object_name, color, priority, w >= 0.0 ? static_cast<float>(w) : kLogicalWidth,
-                       h >= 0.0 ? static_cast<float>(h) : kLogicalHeight);
+    create_color_layer(object_name, color, priority, w >= 0.0 ? saturate_to_float(w) : kLogicalWidth,
+                       h >= 0.0 ? saturate_to_float(h) : kLogicalHeight);
   } else {
     bool is_file = false;
     const std::u16string path = PicturePath(file, &is_file);
-    const float tile_x = w >= 0.0 ? static_cast<float>(w) : 1.0f;
-    const float tile_y = h >= 0.0 ? static_cast<float>(h) : 1.0f;
+    const float tile_x = w >= 0.0 ? saturate_to_float(w) : 1.0f;
+    const float tile_y = h >= 0.0 ? saturate_to_float(h) : 1.0f;
     const bool bypass = GetImageCacheBypass();
     SetImageCacheBypass(true);
     create_picture_layer(path, priority, tile_x, tile_y, is_file, OBJECT_KIND_LAYER, object_name);
@@ -78,12 +78,8 @@ void sprite_command(const std::u16string& file, const std::u16string& name, cons
     const D3DApplication* const app = GetD3DApplication();
     const RECT area = app ? app->view_rect : RECT{};
     // Held at the float range: a script's huge number must not overflow the conversion.
-    const auto coordinate = [](const double v) {
-      constexpr double kLimit = std::numeric_limits<float>::max();
-      return static_cast<float>(v > kLimit ? kLimit : v < -kLimit ? -kLimit : v);
-    };
-    sprite->position = {coordinate(x * kLogicalWidth * scale + area.left),
-                        coordinate(y * kLogicalHeight * scale + area.top)};
+    sprite->position = {saturate_to_float(x * kLogicalWidth * scale + area.left),
+                        saturate_to_float(y * kLogicalHeight * scale + area.top)};
     sprite->rest_x = sprite->position.x;
     sprite->rest_y = sprite->position.y;
     // Shown (the scene's visible bit) and playing, looping when asked.

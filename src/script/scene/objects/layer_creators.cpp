@@ -273,6 +273,11 @@ CSprite* create_sprite_object(const std::u16string& name, const std::u16string& 
   return scene_object_list().back().sprite;
 }
 
+std::int32_t layer_command_priority(const std::u16string& object_name, const std::int32_t priority) {
+  if (priority >= 0) return priority;
+  return object_name == u"BG" ? 0 : 1;
+}
+
 namespace {
 CL2DModel* (*g_model_double)(const std::u16string& path, int load_mode) = nullptr;
 }  // namespace

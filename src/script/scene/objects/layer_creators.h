@@ -34,6 +34,10 @@ CSprite* create_sprite_object(const std::u16string& name, const std::u16string& 
 CL2DModel* create_model_object(const std::u16string& name, std::int32_t kind, const std::u16string& path,
                                std::int32_t priority);
 
+// The priority of a layer that `_layer` or `_l2d_layer` shows under `object_name` (an empty name
+// already read as "BG"): the given one when 0 or more, else 0 for the background "BG" and 1 for
+// any other layer.
+std::int32_t layer_command_priority(const std::u16string& object_name, std::int32_t priority);
 
 }  // namespace tovrane::script
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/dialogs/shell_predicates.h"
 #include "app/settings/settings_values.h"
@@ -30,13 +29,7 @@ constexpr double kNoValue = 1000.0;  // `_effect`'s "none" for the duration and 
 constexpr int kEffectFileKind = 12;
 constexpr int kObjectPictureFileKind = 17;
 
-// A script's number as a float operand, held at the float range (NaN stays NaN).
-float Real(const double value) {
-  constexpr double kLimit = std::numeric_limits<float>::max();
-  return static_cast<float>(value > kLimit ? kLimit : value < -kLimit ? -kLimit : value);
-}
-
-TweenOperand Float(const double value) { return TweenOperand::of_float(Real(value)); }
+TweenOperand Float(const double value) { return TweenOperand::of_float(saturate_to_float(value)); }
 TweenOperand Int(const double value) { return TweenOperand::of_int(saturate_to_int32(value)); }
 
 // Kind 0: the pending list goes to the first object whose name begins with the text.
@@ -76,22 +69,22 @@ TweenItem BuildItem(const EffectRequest& r, const double duration, const std::in
     case TWEEN_PIVOT:
     case TWEEN_MOVE_BY:
       a = Float(r.x * kObjectLogicalWidth * s);
-      b = Real(r.y * kObjectLogicalHeight * s);
+      b = saturate_to_float(r.y * kObjectLogicalHeight * s);
       break;
     case TWEEN_MOVE:
       a = Float(r.x * kObjectLogicalWidth * s + area.left);
-      b = Real(r.y * kObjectLogicalHeight * s + area.top);
+      b = saturate_to_float(r.y * kObjectLogicalHeight * s + area.top);
       break;
     case TWEEN_ALPHA: a = Int(r.x * 255.0); break;
     case TWEEN_SCALE:
     case TWEEN_SCROLL:
       a = Float(r.x);
-      b = Real(r.y);
+      b = saturate_to_float(r.y);
       break;
     case TWEEN_ROTATE: a = Float(r.x * 360.0); break;
     case TWEEN_SHAKE:
       a = Float(r.x * s);
-      b = Real(r.y * s);
+      b = saturate_to_float(r.y * s);
       break;
     case TWEEN_DRAW_MODE:
       a = Int(r.x);
@@ -190,7 +183,7 @@ void trans_command(const std::u16string& name, const std::u16string& rule, const
     }
     if (entry->layer && entry->mask) entry->layer->rule_flag = 1;
   }
-  entry->smoothness = Real(smoothness);
+  entry->smoothness = saturate_to_float(smoothness);
 }
 
 ModelLayerRequest model_layer_request(const std::u16string& model, const std::u16string& name,
@@ -202,7 +195,7 @@ ModelLayerRequest model_layer_request(const std::u16string& model, const std::u1
     request.path = model + u"\\" + model;
   }
   request.name = name.empty() ? u"BG" : name;
-  request.priority = priority >= 0 ? priority : name.empty() ? 0 : 1;
+  request.priority = layer_command_priority(request.name, priority);
   return request;
 }
 

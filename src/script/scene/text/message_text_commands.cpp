@@ -2,10 +2,13 @@
 #include "script/scene/text/message_text_commands.h"
 
 #include <cstdint>
+#include <vector>
 
+#include "script/message/message_log.h"
 #include "script/message/message_metrics.h"
 #include "script/message/message_window.h"
 #include "script/scene/text/faces.h"
+#include "script/scene/text/message_box.h"
 #include "script/message/layout/message_words.h"
 #include "script/state/scene_state.h"
 #include "script/scene/text/text_target.h"
@@ -28,11 +31,15 @@ std::int32_t message_length_of(const std::u16string& text, const bool graphemes)
   return message_length(-1, expanded.c_str(), graphemes ? 2 : 1);
 }
 
-void message_show_centred(const std::u16string& text, const double fraction, const bool flag) {
+void message_box_command(const std::u16string& text, const double fraction, const bool click_off) {
+  if (scene_state().fast_forward) return;
   request_save_snapshot();
-  const RECT visual = message_metrics().scene;
-  const double y = static_cast<double>(visual.top) + static_cast<double>(visual.bottom - visual.top) * fraction;
-  show_centred_message(expand_global_words(text.c_str()), truncate_to_int32(y), flag);
+  const std::vector<MessageBoxLine> lines = message_box_lines(expand_global_words(text.c_str()));
+  const RECT picture = message_metrics().scene;
+  const std::int32_t y = pixel_sum(picture.top, saturate_to_int32(fraction * (picture.bottom - picture.top)));
+  if (!open_message_box(y, lines, click_off)) return;
+  const std::u16string logged = message_box_log_text(lines);
+  log_record_message(logged.c_str(), nullptr, nullptr, nullptr);
 }
 
 void request_save_snapshot() {
@@ -41,15 +48,5 @@ void request_save_snapshot() {
   if (s.snapshot_gate || allowed) s.snapshot_wanted = 1;
   s.snapshot_gate = allowed ? 1 : 0;
 }
-
-void show_centred_message(const std::u16string& text, const std::int32_t y, const bool flag) {
-  StorySceneState::CentredMessage& m = scene_state().centred_message;
-  m.shown = true;
-  m.text = text;
-  m.y = y;
-  m.flag = flag ? 1 : 0;
-}
-
-void clear_centred_message() { scene_state().centred_message = {}; }
 
 }  // namespace tovrane::script

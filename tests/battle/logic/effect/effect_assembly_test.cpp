@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "battle/logic/action_context.h"
-#include "battle/logic/effect/classes/attack_effects.h"
-#include "battle/logic/effect/classes/capture_effects.h"
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/attack/attack_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/classes/recovery_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 #include "battle/logic/support/logic_fixture.h"
 
 namespace logic_test {

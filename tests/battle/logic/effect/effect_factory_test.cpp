@@ -11,9 +11,8 @@
 #include <typeindex>
 
 #include "battle/logic/action_context.h"
-#include "battle/logic/effect/classes/attack_effects.h"
-#include "battle/logic/effect/classes/capture_effects.h"
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/attack/attack_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/classes/floor_object_effects.h"
 #include "battle/logic/effect/classes/floor_wide_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
@@ -24,6 +23,7 @@
 #include "battle/logic/effect/classes/summon_effects.h"
 #include "battle/logic/effect/classes/transfer_effects.h"
 #include "battle/logic/effect/classes/trap_zone_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 #include "battle/logic/support/logic_fixture.h"
 
 namespace logic_test {

@@ -58,22 +58,18 @@ std::string FloorMapTexts() {
 
 class FloorMapEffects : public FloorEffectsTest {
  protected:
+  // The unit table is written once, before the fixture's units are made from it: a table read
+  // again later would free the records they point into.
+  std::vector<FldRecord> ExtraMasters() const override {
+    return {UnitRecord(unit_test::kNoItemEnemy, 100.0f).Set<std::uint8_t>(70, 0x80),
+            FldRecord(76).Set(0, kBarrier).Set(12, 12), FldRecord(76).Set(0, kFloorItem).Set(12, 7),
+            FldRecord(76).Set(0, kForgetTrap).Set(12, 3).Set<std::uint8_t>(0x47, 0x01),
+            FldRecord(76).Set(0, kCoal).Set(8, logic::fuel_kind).Set(12, 10),
+            FldRecord(76).Set(0, kPeat).Set(8, logic::fuel_kind).Set(12, 10),
+            FldRecord(76).Set(0, kStone).Set(8, 0x21000061).Set(12, 10)};
+  }
   void SetUp() override {
     FloorEffectsTest::SetUp();
-    constexpr std::uint8_t speaks = 0x20;
-    WriteTable("btUnit", test_support::Fld1(76, {
-        UnitRecord(unit_test::kHero, 100.0f).Set<std::uint8_t>(70, speaks),
-        UnitRecord(unit_test::kAlly, 80.0f).Set<std::uint8_t>(70, speaks),
-        UnitRecord(unit_test::kNoItemEnemy, 100.0f).Set<std::uint8_t>(70, 0x80),
-        FldRecord(76).Set(0, effect_test::kGuardTrap).Set(12, 5).Set(20, 5),
-        FldRecord(76).Set(0, effect_test::kOtherTrap).Set(12, 3).Set(20, 3),
-        FldRecord(76).Set(0, effect_test::kKind4).Set(12, 4), FldRecord(76).Set(0, kBarrier).Set(12, 12),
-        FldRecord(76).Set(0, kFloorItem).Set(12, 7),
-        FldRecord(76).Set(0, kForgetTrap).Set(12, 3).Set<std::uint8_t>(0x47, 0x01),
-        FldRecord(76).Set(0, kCoal).Set(8, logic::fuel_kind).Set(12, 10),
-        FldRecord(76).Set(0, kPeat).Set(8, logic::fuel_kind).Set(12, 10),
-        FldRecord(76).Set(0, kStone).Set(8, 0x21000061).Set(12, 10)}));
-    tovrane::master_table<tovrane::info::unitinf_t>().reset();
     WriteLoose("data/btText.dat", FloorMapTexts());
     tovrane::invalidate_bt_text();
     Table().clear();

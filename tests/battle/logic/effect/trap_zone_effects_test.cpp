@@ -86,17 +86,17 @@ class TrapRecorder : public logic::trap_factory_t {
 
 class TrapZoneEffects : public FloorEffectsTest {
  protected:
+  // The unit table is written once, before the fixture's units are made from it: a table read
+  // again later would free the records they point into.
+  std::vector<FldRecord> ExtraMasters() const override {
+    constexpr std::uint8_t speaks = 0x20;
+    return {UnitRecord(unit_test::kNoItemEnemy, 100.0f).Set<std::uint8_t>(70, 0x80 | speaks),
+            FldRecord(76).Set(0, kSpikes).Set(12, 3).Set(20, 3), FldRecord(76).Set(0, kPit).Set(12, 3).Set(20, 3),
+            FldRecord(76).Set(0, kWard).Set(12, 4).Set(20, 5), FldRecord(76).Set(0, kCoin).Set(12, 7),
+            FldRecord(76).Set(0, kZone).Set(12, 4)};
+  }
   void SetUp() override {
     FloorEffectsTest::SetUp();
-    constexpr std::uint8_t speaks = 0x20;
-    WriteTable("btUnit", test_support::Fld1(76, {
-        UnitRecord(unit_test::kHero, 100.0f).Set<std::uint8_t>(70, speaks),
-        UnitRecord(unit_test::kAlly, 80.0f).Set<std::uint8_t>(70, speaks),
-        UnitRecord(unit_test::kNoItemEnemy, 100.0f).Set<std::uint8_t>(70, 0x80 | speaks),
-        FldRecord(76).Set(0, kSpikes).Set(12, 3).Set(20, 3), FldRecord(76).Set(0, kPit).Set(12, 3).Set(20, 3),
-        FldRecord(76).Set(0, kWard).Set(12, 4).Set(20, 5), FldRecord(76).Set(0, kCoin).Set(12, 7),
-        FldRecord(76).Set(0, kZone).Set(12, 4)}));
-    tovrane::master_table<tovrane::info::unitinf_t>().reset();
     WriteLoose("data/btText.dat", TrapZoneTexts());
     tovrane::invalidate_bt_text();
     logic::test::reset_item_name_messages();

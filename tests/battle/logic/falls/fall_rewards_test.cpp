@@ -184,17 +184,24 @@ TEST_F(FallsTest, ABossGivesYourikiToEveryValetKindThatIsNotDpBound) {
   Config({{197, 2}, {198, 1}, {199, 50}});
   data::add_valet(unit_test::kAlly, 1);
   data::add_valet(unit_test::kTempAlly, 1);
-  tovrane::info::floorinf_t rank{};
-  rank.set_field<std::int8_t>(84, 3);
-  rank.set_field<std::int8_t>(85, 5);
-  system.reference_floors.reward = &rank;
-  system.reference_floors.drop = &rank;
-  difficulty.set_field<std::uint8_t>(190, 100);  // a boss-class fall always leaves youriki
+  BossFallsLeaveYouriki();
   auto boss = MakeEnemy(1, falls_test::kWorth3, 0x200);
   logic::award_youriki(system, *boss, false, RecordingSinks());
   EXPECT_EQ(reports, (std::vector<std::string>{"youriki 20 10"}));
   EXPECT_EQ(data::valet_youriki(unit_test::kAlly), 10);
   EXPECT_EQ(data::valet_youriki(unit_test::kTempAlly), 0);
+}
+
+// A configuration asking for two billion tries per fall is bounded by the youriki limit (50
+// here): more tries could not raise a valet's youriki past it.
+TEST_F(FallsTest, TheTriesOfAFallAreBoundedByTheYourikiLimit) {
+  Config({{197, INT_MAX}, {198, 1}, {199, 50}});
+  data::add_valet(unit_test::kAlly, 1);
+  BossFallsLeaveYouriki();
+  auto boss = MakeEnemy(1, falls_test::kWorth3, 0x200);
+  logic::award_youriki(system, *boss, false, RecordingSinks());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(data::valet_youriki(unit_test::kAlly), 50);
 }
 
 TEST_F(FallsTest, AnOrdinaryFoeGivesYourikiToTheLivingChain) {

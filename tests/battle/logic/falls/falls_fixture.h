@@ -104,7 +104,18 @@ class FallsTest : public unit_test::PartyTest {
     EXPECT_EQ(dump.find("unknown"), std::string::npos) << dump;
   }
 
+  // The stage rank record (youriki 3 a try, 5 for a boss) as the reward and drop reference, and a
+  // boss-class fall that always leaves youriki.
+  void BossFallsLeaveYouriki() {
+    stage_rank.set_field<std::int8_t>(84, 3);
+    stage_rank.set_field<std::int8_t>(85, 5);
+    system.reference_floors.reward = &stage_rank;
+    system.reference_floors.drop = &stage_rank;
+    difficulty.set_field<std::uint8_t>(190, 100);
+  }
+
   tovrane::info::difficultyinf_t difficulty{};
+  tovrane::info::floorinf_t stage_rank{};
   std::vector<std::string> reports;
 };
 

@@ -56,6 +56,8 @@ constexpr std::int32_t kOnceOnly = 0x24000303;  // conditions granting passives 
 constexpr std::int32_t kPercent = 0x24000304;
 constexpr std::int32_t kPairsBasics = 46;  // a unit master with byte 74 bit 4 (the class-B pass)
 constexpr std::int32_t kExempt = 47;       // a unit master with byte 69 bit 6 (exempt from the screens)
+constexpr std::int32_t kResistingKindA = 111;  // two unit masters of one tens (their resistance table)
+constexpr std::int32_t kResistingKindB = 112;
 constexpr std::int32_t kNoRange = 0x22000099;
 constexpr std::int32_t kAdjacent = 0x22000010;  // the eight neighbours, facing-free
 constexpr std::int32_t kAhead = 0x22000011;     // the neighbour in the facing
@@ -117,7 +119,8 @@ class ActionChoice : public effect_test::EffectTest {
   }
   std::vector<FldRecord> ExtraMasters() const override {
     return {UnitRecord(kPairsBasics, 100.0f).Set<std::uint8_t>(74, 0x10),
-            UnitRecord(kExempt, 100.0f).Set<std::uint8_t>(69, 0x40)};
+            UnitRecord(kExempt, 100.0f).Set<std::uint8_t>(69, 0x40), UnitRecord(kResistingKindA, 100.0f),
+            UnitRecord(kResistingKindB, 100.0f)};
   }
   // A basic foe attack on the adjacent range: class A, or class B.
   static SkillRow Basic(std::int32_t id) {
@@ -518,6 +521,34 @@ TEST_F(ActionChoice, AnAllySkillReachingOnlyTheUnitItselfActsWithoutAim) {
       {*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false, false, true, -1, {2, 5, 0}, g2, memos, {}});
   EXPECT_EQ(choice.facing, 5) << "the pre-evaluation touches the unit: its own facing is tried first";
   EXPECT_EQ(choice.aim(), nullptr);
+}
+
+// A foe skill that gives a condition is not aimed at a unit whose kind resists that condition
+// completely (the unit-kind condition table of the acting unit's tens): the player of kind 112
+// resists it, so the enemy of kind 111 beside it finds no facing; without the resistance it aims
+// at the player.
+TEST_F(ActionChoice, AConditionSkillSkipsAUnitWhoseKindResistsItCompletely) {
+  constexpr std::int32_t kCurse = 0x24000350;
+  SkillRow row(kSkill, 4);
+  row.Set<std::int32_t>(12, kAdjacent).Set<std::int32_t>(16, 0).Set<std::uint8_t>(84, 0x20);
+  row.Set<std::int32_t>(32, kCurse).Bit(85, 4);
+  UseSkills({row});
+  const auto foe = Npc(kResistingKindA, 50.0, 0x100, {2, 3});
+  player->info = tovrane::info::unitinf_find(kResistingKindB);
+  const auto search = [&] {
+    logic::warpable_t warp;
+    logic::usability_memos_t memos;
+    tovrane::Xorshift::xorshift_t<64> g2;
+    return logic::search_target_and_facing({*foe, *tovrane::info::skillinf_find(kSkill), player.get(), warp, false,
+                                            false, true, -1, {0, 1, 2, 3, 4, 5, 6, 7}, g2, memos,
+                                            logic::unit_kind_conditions(*foe)});
+  };
+  UsePassiveRows({Passive(kCurse, 200, 0)});
+  EXPECT_EQ(search().aim(), player) << "no resistance";
+  UsePassiveRows({Passive(kCurse, 200, 0), Passive(kResistingKindB, 3, kCurse).Set(32, 1.0f)});
+  foe->resist_table.reset();
+  foe->resist_cache = nullptr;
+  EXPECT_EQ(search().facing, -1) << "the player's kind resists the curse completely";
 }
 
 TEST_F(ActionChoice, KindGroupsJoinTheTensOfTheUnitKind) {

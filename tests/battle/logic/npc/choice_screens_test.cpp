@@ -162,7 +162,9 @@ TEST_F(ChoiceScreensTest, RemoversKeepOrderAndTheirOwnRules) {
                                       {Slot(kPlain, 0.5f), 5, 6}, {Slot(kUnknown, -1.0f), 7, 8}};
   rates.erase(logic::drop_zero_rate_candidates(rates.begin(), rates.end()), rates.end());
   EXPECT_EQ(Ids(rates), (IdList{kFree, kPlain}));
-  EXPECT_EQ(rates[1].value, 5);
+  // The record is byte-packed: its value is compared as a copy, since a reference to it (as
+  // EXPECT_EQ takes) would be misaligned.
+  EXPECT_EQ(std::int32_t{rates[1].value}, 5);
   EXPECT_EQ(rates[1].tag, 6);
 }
 

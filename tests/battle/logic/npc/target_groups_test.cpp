@@ -152,6 +152,24 @@ TEST_F(TargetGroupsTest, TargetsByDirectionAndIdentity) {
   EXPECT_EQ(logic::find_facing_direction(directions.begin(), directions.end(), *east) - directions.begin(), 1);
 }
 
+// The first free object: not in its second form and holding no object (a counter let go counts
+// as none).
+TEST_F(TargetGroupsTest, TheFirstFreeObjectHoldsNothingAndKeepsItsFirstForm) {
+  auto changed = At({1, 1, 2, 2});
+  changed->second_form = true;
+  auto holding = At({2, 1, 3, 2});
+  const std::shared_ptr<std::int32_t> held = holding->shared_counter();
+  auto released = At({3, 1, 4, 2});
+  released->shared_counter();  // made and let go at once
+  auto plain = At({4, 1, 5, 2});
+  logic::target_refs_t targets = {nullptr, changed, holding, released, plain};
+  EXPECT_EQ(logic::find_free_object(targets.begin(), targets.end()) - targets.begin(), 3);
+  targets.erase(targets.begin() + 3);
+  EXPECT_EQ(logic::find_free_object(targets.begin(), targets.end()) - targets.begin(), 3);
+  targets.pop_back();
+  EXPECT_EQ(logic::find_free_object(targets.begin(), targets.end()), targets.end());
+}
+
 TEST_F(TargetGroupsTest, SubjectsSinkForgetsTheTargetAndNotesSelfOnlyActions) {
   system.en = 17;
   auto npc = At({3, 3, 4, 4}, 0x200);

@@ -1,5 +1,6 @@
 // The ranges the build ships ("data\btRange.dat" beside the program), read as the game reads
-// them: reach 1, the line of three, the area around the unit, the unit's room and its own cell.
+// them: reach 1, the line of three, the area around the unit, the unit's room and its own cell;
+// and every range the shipped skills name is in the table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include "battle/logic/range/range_fixture.h"
 #include "battle/logic/range/range_offsets.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/logic/targets/evaluation.h"
+#include "data/info/skill_records.h"
 #include "support/program_folder.h"
 
 namespace shipped_ranges_test {
@@ -25,13 +28,17 @@ class ShippedRanges : public test_support::ProgramFolderTest {
   void SetUp() override {
     ProgramFolderTest::SetUp();
     logic::test::reset_range_table();
-    const std::filesystem::path shipped = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path() / "data/btRange.dat";
-    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
     std::filesystem::create_directories(program() / "data");
-    std::filesystem::copy_file(shipped, program() / "data/btRange.dat", std::filesystem::copy_options::overwrite_existing);
+    for (const char* file : {"data/btRange.dat", "data/btSkill.dat"}) {
+      const std::filesystem::path shipped = std::filesystem::path(ZERIN_TEST_OUTPUT).parent_path() / file;
+      ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+      std::filesystem::copy_file(shipped, program() / file, std::filesystem::copy_options::overwrite_existing);
+    }
   }
   void TearDown() override {
     logic::test::reset_range_table();
+    tovrane::master_table<tovrane::info::skillinf_t>().reset();
     ProgramFolderTest::TearDown();
   }
   CellList Cut(std::int32_t id, std::int32_t facing, const tovrane::h_rect_t<int>& unit) {
@@ -83,6 +90,33 @@ TEST_F(ShippedRanges, TheOwnCellRangeIsTheUnitsCellWhicheverWayItFaces) {
       "#####",
   }));
   EXPECT_EQ(Cut(kOwnCell, 3, {2, 1, 3, 2}), (CellList{{2, 1}}));
+}
+
+}  // namespace
+}  // namespace shipped_ranges_test
+
+namespace shipped_ranges_test {
+namespace {
+
+// A kind the range logic answers itself (the open floor, the party chain, the actor's own reach
+// and the like), or none; every other kind is an entry of the range table.
+bool AnsweredWithoutTheTable(const std::int32_t kind) {
+  namespace kinds = logic::target_kind;
+  return kind == 0 || kind == kinds::own_reach || (kind >= kinds::every_open_cell && kind <= kinds::floor_objects);
+}
+
+// Every range and target kind the shipped skills name is an entry of the shipped range table, for
+// a unit of one cell (the size every larger one falls back to).
+TEST_F(ShippedRanges, EveryRangeTheShippedSkillsNameIsInTheTable) {
+  auto& skills = tovrane::master_table<tovrane::info::skillinf_t>();
+  ASSERT_GT(skills.size(), 0u) << "the shipped skills";
+  for (const tovrane::info::skillinf_t& skill : skills) {
+    for (const std::int32_t kind : {skill.field<std::int32_t>(12), skill.field<std::int32_t>(16)}) {
+      if (AnsweredWithoutTheTable(kind)) continue;
+      EXPECT_NE(logic::find_range(kind, 1), nullptr)
+          << "skill 0x" << std::hex << skill.id() << " names range 0x" << kind << ", which the table lacks";
+    }
+  }
 }
 
 }  // namespace

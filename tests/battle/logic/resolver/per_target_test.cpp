@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "battle/logic/effect/classes/capture_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/records/logic_types.h"
-#include "battle/unit/enemy_unit.h"
 #include "battle/logic/support/ascii_floor.h"
+#include "battle/unit/enemy_unit.h"
 #include "data/drop/game_mode.h"
 #include "data/info/skill_records.h"
 #include "data/progress/valet_table.h"

@@ -3,6 +3,8 @@
 // with the survival rule and the death orders.
 #include "battle/logic/turn_end/hp_change.h"
 
+#include <cfloat>
+
 #include "battle/logic/controllers/controllers.h"
 #include "battle/logic/turn_end/turn_end_fixture.h"
 
@@ -153,6 +155,42 @@ TEST_F(TurnEndTest, AtThreeHpTenDamageLeavesOneWithTheSurvivalRule) {
             "change_hp_t " + id + " [] 0 1 0 " + id + " 3 1 80 -2 0 1 (6,6,7,7) 0 1 0 0\n"
             "pop_hp_t " + id + " [] 0 1 0 " + id + " 0 -10 -10 -10 0 (6,6,7,7) 1 0\n");
 }
+
+// A unit's stored HP may stand above its maximum of 100: made at the "full" value, or healed at
+// full HP. The turn end counts from the maximum, so the change is seen, and no figure it hands the
+// HUD stands above the maximum.
+struct above_maximum_case_t {
+  const char* name;
+  double stored;
+  double change;  // one contribution of the turn end
+  double after;
+};
+
+class AboveTheMaximum : public TurnEndTest, public testing::WithParamInterface<above_maximum_case_t> {};
+
+TEST_P(AboveTheMaximum, TheTurnEndCountsFromTheMaximum) {
+  const above_maximum_case_t& c = GetParam();
+  auto foe = Npc(unit_test::kEnemy, c.stored);
+  logic::hp_change_t record;
+  const logic::hp_change_scope_t scope{record, *foe, orders, nullptr};
+  logic::add_recovery_part(scope, 16, c.change);
+  logic::add_damage_part(scope, 15, logic::hp_death::poison, {}, c.change);
+  orders.clear();
+  EXPECT_FALSE(logic::apply_hp_change(orders, *foe, record, nullptr));
+  EXPECT_EQ(foe->hp, c.after);
+  ASSERT_FALSE(orders.empty());
+  const auto* change = dynamic_cast<const tovrane::battle::act::change_hp_t*>(orders.front().get());
+  ASSERT_NE(change, nullptr);
+  EXPECT_EQ(change->hp.before, 100.0);
+  EXPECT_EQ(change->hp.after, c.after);
+  EXPECT_EQ(change->hp.max, 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AboveTheMaximum,
+                         testing::Values(above_maximum_case_t{"TheFullValuePoisonedForThree", DBL_MAX, -3.0, 97.0},
+                                         above_maximum_case_t{"HealedAtFullThenHurtByThree", 105.0, -3.0, 97.0},
+                                         above_maximum_case_t{"HealedAtFullStaysAtTheMaximum", 100.0, 5.0, 100.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurnEndTest, ABossDiesWithItsLinesThenItsFall) {
   auto boss = Npc(unit_test::kEnemy, 4.0, 0x200);

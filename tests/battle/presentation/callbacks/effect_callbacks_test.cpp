@@ -7,9 +7,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "battle/presentation/effects/screen_flash.h"
-#include "effect/factory/effect_makers.h"
 #include "battle/presentation/callbacks/effect_fixture.h"
+#include "battle/presentation/callbacks/screen_flash.h"
+#include "effect/factory/effect_makers.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "app/settings/volume_levels.h"
 #include "battle/presentation/callbacks/effect_fixture.h"
+#include "battle/presentation/callbacks/screen_flash.h"
 #include "battle/presentation/chains/command.h"
 #include "battle/presentation/effects/fly.h"
-#include "battle/presentation/effects/screen_flash.h"
 #include "battle/stratum/grid.h"
 #include "core/graphic/camera_pull.h"
 #include "core/scene/core.h"

@@ -250,6 +250,54 @@ TEST_F(MenuInputTest, AClickOnAMenuBehindTheFocusedOneOfItsGroupDecidesThere) {
   EXPECT_EQ(others.size(), 1u) << "the focused menu still takes its own clicks";
 }
 
+// The user's own press while the pointer glides onto a menu's cursor takes the pointer: the glide
+// ends, the press decides the row under the pointer, and no menu glides the pointer again until a
+// key moves a cursor.
+TEST_F(MenuInputTest, APressDuringAGlideDecidesUnderThePointerAndNoGlideFollowsUntilAKey) {
+  menu_ = MakeMenu("nnnn");
+  tovrane::SetCursorGlideTarget(300, 110);  // on its way onto row 0
+  PointerAt(150, 160);
+  RunFrame(0.0);
+  EXPECT_EQ(menu_->cursor.y, 0) << "the gliding pointer is not followed";
+  Click(menu2::PointerLeft, 150, 160);
+  EXPECT_LT(tovrane::CursorGlide().target_x, 0) << "the press ended the glide";
+  ASSERT_EQ(selects_.size(), 1u);
+  EXPECT_EQ(selects_[0].position, (CMenu2::grid_t{0, 2}));
+  EXPECT_TRUE(menu_->WarpPointer(false, false));
+  EXPECT_LT(tovrane::CursorGlide().target_x, 0) << "the pointer stays in the hand";
+  Key(menu2::Down);
+  EXPECT_EQ(menu_->cursor.y, 3);
+  EXPECT_GE(tovrane::CursorGlide().target_x, 0) << "a key's move glides the pointer again";
+}
+
+// Menus that stack up answer the pointer only in front: the one behind neither follows the
+// pointer nor takes its clicks.
+TEST_F(MenuInputTest, AStackedMenuBehindTheFrontOneIgnoresThePointer) {
+  menu_ = MakeMenu("nnnn");
+  menu_->pointer_only_on_top = 1;
+  const float position[2] = {500.0f, 100.0f};
+  const float size[2] = {200.0f, 100.0f};
+  other_ = menu2::make_menu2_ptr(position, size);
+  other_->pointer_only_on_top = 1;
+  other_->SetGroupCount(1);
+  other_->GetCurrentItems().emplace_back(0u, u"x", any::CAny());
+  other_->SetCellSize(0.0f, 25.0f);
+  RunFrame(0.0);
+  RunFrame(0.0);
+  tovrane::CursorGlide() = {};
+  ASSERT_EQ(Registry().GetTop(), other_.get());
+  PointerAt(150, 160);
+  RunFrame(0.0);
+  EXPECT_EQ(menu_->cursor.y, 0) << "the menu behind does not follow the pointer";
+  Click(menu2::PointerLeft, 150, 160);
+  EXPECT_TRUE(selects_.empty()) << "nor take its clicks";
+  other_.reset();
+  RunFrame(0.0);
+  PointerAt(150, 135);
+  RunFrame(0.0);
+  EXPECT_EQ(menu_->cursor.y, 1) << "in front again, it follows the pointer";
+}
+
 TEST_F(MenuInputTest, ARepeatedDecideIsRefusedOnAnItemThatAsks) {
   menu_ = MakeMenu("nn");
   menu_->GetItem({0, 0})->flags |= menu2::kItemNoRepeatedDecide;

@@ -319,7 +319,7 @@ function _story_jump_(label) end
 function _story_exist_(label) return true end
 function _story_loop_(label)
   steps = steps + 1
-  if steps == 3 then _select(1, false, 0, 'a', 'b') end
+  if steps == 3 then _select(1, false, 0, 'a', 'b', nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil) end
   return nil
 end
 )");

@@ -207,13 +207,42 @@ TEST_F(StandsTest, EmptyNameAtIndexOneCrossFadesEveryStandAway) {
   EXPECT_TRUE(HasFade());
 }
 
+struct AppearanceFadeCase {
+  const char* name;
+  const char* call;
+  bool effects;
+  double seconds;  // of the cross-fade's alpha item
+};
+
+class AppearanceFadeTest : public StandsTest, public ::testing::WithParamInterface<AppearanceFadeCase> {};
+
+TEST_P(AppearanceFadeTest, TheCrossFadeTakesTheAppearanceFade) {
+  tovrane::Settings().AdvEffectEnable = GetParam().effects ? 1 : 0;
+  StartEngine();
+  ASSERT_TRUE(Run(GetParam().call));
+  const SceneObject* const fade = find_layer(u"FADE");
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->priority, 199);
+  ASSERT_FALSE(fade->layer->tweens.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(fade->layer->tweens.front().duration), static_cast<float>(GetParam().seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fades, AppearanceFadeTest,
+    ::testing::Values(AppearanceFadeCase{"GivenSeconds", "_stand('', 1, 0.5, 0)", true, 0.5},
+                      AppearanceFadeCase{"NegativeIsAThirdOfASecond", "_stand('', 1, -1, 0)", true, 0.3},
+                      AppearanceFadeCase{"NoneWithoutEffects", "_stand('', 1, 0.5, 0)", false, 0.0},
+                      AppearanceFadeCase{"ModelsNegativeIsAThirdOfASecond", "_l2d_stand('', 1, -1, 0)", true, 0.3},
+                      AppearanceFadeCase{"ModelsNoneWithoutEffects", "_l2d_stand('', 1, -1, 0)", false, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StandsTest, HostileNumbersPlaceNothingStrange) {
   StartEngine();
   ASSERT_TRUE(Run("_stand('s_girl', 1e300, 0/0, -1e300)"));
   CLayer* const layer = Stand(u"s_girl");
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(Run("_stand('s_boy', -5, 1e300, 3)"));
-  EXPECT_TRUE(Run("_stand(nil)"));
+  EXPECT_TRUE(Run("_stand(nil, 1, -1, 0)"));
 }
 
 }  // namespace

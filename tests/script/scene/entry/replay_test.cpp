@@ -35,7 +35,8 @@ function init() end
 function initialized() end
 )";
 
-// One page a step; the first step starts the rain and the music.
+// One page a step; the first step starts the rain and the music. The step `abort_step` gives up
+// its save point before its page.
 constexpr const char* kReplayStory = R"(
 step = 0
 function _story_jump_(label) end
@@ -47,6 +48,7 @@ function _story_loop_(label)
     _playsound("rain", "rain", 100, 1)
     _playmusic(3, 0, 100)
   end
+  if step == abort_step then _abort_save_point() end
   if step <= 4 then
     _text("Page " .. step .. ".")
     _page(step, 0, false)
@@ -124,6 +126,17 @@ TEST_F(ReplayTest, ThreePagesAreReplayedSilentlyAndTheThirdIsShown) {
   ASSERT_NE(rain_during_replay, nullptr);
   EXPECT_TRUE(Sounding());
   EXPECT_EQ(message_system_instance().log.size(), 2u) << "the passed pages went to the log";
+}
+
+TEST_F(ReplayTest, AbortingTheSavePointEndsTheReplayAtTheNextPage) {
+  Load(4);
+  lua_pushnumber(GetScriptState(), 2);
+  lua_setglobal(GetScriptState(), "abort_step");
+  ASSERT_TRUE(replay_after_load());
+  EXPECT_EQ(Step(), 2) << "the replay ended at the second page, not the fourth";
+  EXPECT_FALSE(scene_state().fast_forward);
+  EXPECT_EQ(current_message_window().state, 2);
+  EXPECT_EQ(message_system_instance().log.size(), 1u) << "only the first page was passed";
 }
 
 TEST_F(ReplayTest, ASavedCountOfZeroIsNotReplayed) {

@@ -19,6 +19,7 @@
 #include "script/state/scene_waits.h"
 #include "script/scene/frame/system_flags.h"
 #include "script/system_menus/system_menu_calls.h"
+#include "script/variables/global_variables.h"
 #include "script/variables/script_variables.h"
 #include "platform/kernel/strings.h"
 #include "tlib/sys/log.h"
@@ -113,6 +114,8 @@ TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   SceneWaits& waits = scene_waits();
   s.page_count = 9;
   s.link_choices = {{1, 2}};
+  s.saved_label = "chapter";
+  set_global_var("Kept", 5);
   s.fast_forward = s.skip_ahead = s.skip_stop = true;
   s.page_text = u"text";
   waits.page_wait = 1;
@@ -124,6 +127,9 @@ TEST_F(StoryResetTest, StartValuesAndTheSystemMenuCommand) {
   reset_story_state();
   EXPECT_EQ(s.page_count, 0);
   EXPECT_TRUE(s.link_choices.empty());
+  EXPECT_TRUE(s.saved_label.empty());
+  EXPECT_EQ(get_global_var("Kept"), 5) << "the global variables last the program run";
+  clear_global_vars();
   EXPECT_FALSE(s.fast_forward || s.skip_ahead || s.skip_stop);
   EXPECT_TRUE(s.page_text.empty());
   EXPECT_EQ(waits.page_wait, 0);

@@ -160,6 +160,19 @@ TEST_F(SceneFrameTest, AStrictWaitHoldsUntilTheClockPassesIt) {
   EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 0);
 }
 
+TEST_F(SceneFrameTest, AStrictWaitForAPassedClockEndsAtTheNextFrame) {
+  seen.clock = 9.0;
+  tovrane::script::strict_wait_command(5.0, true);
+  EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 1);
+  EXPECT_TRUE(Frame());
+  EXPECT_EQ(scene_waits().strict_wait_until, 0.0);
+  EXPECT_EQ(scene_state().flags.StrictWaitSkipped, 0);
+  tovrane::script::strict_wait_command(seen.clock + 2.0, false);
+  EXPECT_FALSE(Frame());
+  seen.clock = 11.0;
+  EXPECT_TRUE(Frame());
+}
+
 TEST_F(SceneFrameTest, AnAdvanceEndsAStrictWait) {
   scene_waits().strict_wait_until = 10.0;
   scene_state().flags.StrictWaitSkipped = 1;
@@ -308,8 +321,66 @@ INSTANTIATE_TEST_SUITE_P(
                     LatchCase{"StickDown", [](DIApplication& in, bool d) { in.pad.stick_y = d ? 950 : 0; }},
                     LatchCase{"Pad0", [](DIApplication& in, bool d) { in.pad.joy.rgbButtons[0] = d ? 0x80 : 0; }},
                     LatchCase{"Pad1", [](DIApplication& in, bool d) { in.pad.joy.rgbButtons[1] = d ? 0x80 : 0; }},
-                    LatchCase{"Pad3", [](DIApplication& in, bool d) { in.pad.joy.rgbButtons[3] = d ? 0x80 : 0; }}),
+                    LatchCase{"Pad3", [](DIApplication& in, bool d) { in.pad.joy.rgbButtons[3] = d ? 0x80 : 0; }},
+                    LatchCase{"Space", [](DIApplication& in, bool d) { in.keys[VK_SPACE] = d ? 0x80 : 0; }},
+                    LatchCase{"LeftButton", [](DIApplication& in, bool d) { in.mouse_state.buttons[0] = d ? 0x80 : 0; }},
+                    LatchCase{"RightButton", [](DIApplication& in, bool d) { in.mouse_state.buttons[1] = d ? 0x80 : 0; }}),
     [](const testing::TestParamInfo<LatchCase>& info) { return std::string(info.param.name); });
+
+// What covers the page: a camp that runs the scene under it, or a top-level menu over it.
+struct CoverCase {
+  const char* name;
+  void (*cover)(bool on);
+};
+
+class CoveredPageTest : public SceneFrameTest, public testing::WithParamInterface<CoverCase> {
+ protected:
+  void TearDown() override {
+    GetParam().cover(false);
+    SceneFrameTest::TearDown();
+  }
+};
+
+// While covered, the page takes no input: Return and a click neither end it nor hide it, Up opens
+// no backlog. The input that closes the cover, still held when it has gone, does not reach it
+// either; the next press does.
+TEST_P(CoveredPageTest, ThePageTakesNoInputWhileCoveredNorTheInputHeldWhenTheCoverGoes) {
+  PageWait();
+  GetParam().cover(true);
+  for (const int vk : {VK_RETURN, VK_SPACE, VK_UP}) {
+    Press(vk);
+    Frame();
+    Release(vk);
+    Frame();
+  }
+  In().mouse_state.buttons[0] = 0x80;
+  Frame();
+  In().mouse_state.buttons[0] = 0;
+  Frame();
+  EXPECT_EQ(scene_waits().page_wait, 1);
+  EXPECT_EQ(tovrane::script::current_message_window().state, 2) << "not hidden";
+  EXPECT_FALSE(tovrane::script::backlog_window_exists());
+  Press(VK_RETURN);
+  Frame();
+  GetParam().cover(false);
+  Frame();
+  EXPECT_EQ(scene_waits().page_wait, 1) << "the Return that closed the cover";
+  Release(VK_RETURN);
+  Frame();
+  Press(VK_RETURN);
+  Frame();
+  EXPECT_EQ(scene_waits().page_wait, 0) << "a new Return ends the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, CoveredPageTest,
+    testing::Values(CoverCase{"Camp", [](bool on) { tovrane::script::script_step_hold = on ? 1 : 0; }},
+                    CoverCase{"TopMenu",
+                              [](bool on) {
+                                tovrane::script::system_menu_calls().top_menu_open =
+                                    on ? [] { return true; } : static_cast<bool (*)()>(nullptr);
+                              }}),
+    [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 class PadKeyTest : public SceneFrameTest {
  protected:

@@ -69,6 +69,25 @@ TEST_F(LinkModeTest, AReplayTakesTheRecordedDecisionWithoutWaiting) {
   EXPECT_TRUE(State().link_list.empty());
 }
 
+// A load's replay of a decision leaves the decided group's sprites on their decided look, played
+// to its end, as the reader's decision left them; the other groups stay as they were.
+TEST_F(LinkModeTest, AReplayedDecisionShowsTheDecidedGroupsLook) {
+  tovrane::script::CSprite* const left = AddSprite(u"left", 100, 100);
+  tovrane::script::CSprite* const right = AddSprite(u"right", 300, 100);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  Link(u"left", 1);
+  Link(u"right", 2);
+  State().fast_forward = true;
+  State().link_choices = {{1, 2}};
+  start_link_mode(false, u"left", u"");
+  EXPECT_EQ(get_script_var("Code"), 2);
+  EXPECT_EQ(right->animation_name, "DECIDE");
+  EXPECT_EQ(right->cell, 5) << "the decided look's last cell";
+  EXPECT_EQ(left->animation_name, "NORMAL");
+  EXPECT_EQ(Waits().link_hold, 0) << "nothing waits on the look";
+}
+
 TEST_F(LinkModeTest, AReplayedCancelKeepsTheLinksWhenCancellingIsAllowed) {
   AddSprite(u"a", 100, 100);
   Link(u"a", 1);
@@ -105,14 +124,15 @@ TEST_F(LinkModeTest, SetLinkTakesTheLabelsUpToTheFirstEmptyOneAndEndsLinkMode) {
 
 TEST_F(LinkModeTest, TheCommandsAsAScriptCallsThem) {
   AddSprite(u"lamp", 100, 100);
-  ASSERT_TRUE(RunScript("before = _haslink()\n"
+  ASSERT_TRUE(RunScript("before = _haslink(nil)\n"
                         "_setlink('lamp', 2, 'NORMAL', 'HOVER', 'DECIDE', nil, '')\n"
-                        "any, named, other = _haslink(), _haslink('LAMP'), _haslink('other')\n"
+                        "any, empty, named, other = _haslink(nil), _haslink(''), _haslink('LAMP'), _haslink('other')\n"
                         "_startlink(false, 'lamp', '')\n"
                         "_clearlink()\n"
                         "after = _haslink('')\n"));
   EXPECT_EQ(Global("before"), "false");
   EXPECT_EQ(Global("any"), "true");
+  EXPECT_EQ(Global("empty"), "true") << "the empty name asks whether any link exists";
   EXPECT_EQ(Global("named"), "true") << "names compare without case";
   EXPECT_EQ(Global("other"), "false");
   EXPECT_EQ(Global("after"), "false");

@@ -132,9 +132,15 @@ TEST_F(LayerCreatorsTest, EmptyLayerCommandMakesAnOpaqueBlackBackground) {
   EXPECT_FLOAT_EQ(bg->layer->fill_height, 720.0f);
   EXPECT_FLOAT_EQ(Vertex(*bg->layer, 3, kX), 1279.5f);
   EXPECT_EQ(current_object_name(), u"BG");
+  ASSERT_TRUE(Run("_layer('', 'BG', 255, 0, 0, 0, -1, -1, -1)"));
+  ASSERT_EQ(scene_object_list().size(), 1u) << "the background named by its own name replaces it";
+  EXPECT_EQ(find_layer(u"BG")->priority, 0);
+  EXPECT_FLOAT_EQ(find_layer(u"BG")->layer->fill_width, 1280.0f);
   ASSERT_TRUE(Run("_layer('', 'named', 300, 1, 2, 3, -5, 10, 20)"));  // parts cut to bytes
   EXPECT_EQ(find_layer(u"named")->layer->color, 0x2C010203u);
   EXPECT_EQ(find_layer(u"named")->priority, 1);
+  ASSERT_TRUE(Run("_layer('', 'huge', 255, 0, 0, 0, -1, 1e300, 0/0)")) << "sizes held at the float range";
+  EXPECT_FLOAT_EQ(find_layer(u"huge")->layer->fill_height, 720.0f) << "no size: the screen's";
 }
 
 TEST_F(LayerCreatorsTest, HashCopiesTheBackgroundWithoutItsItems) {
@@ -225,6 +231,8 @@ TEST_F(LayerCreatorsTest, CaptureReplacesEverythingWithAHalfSizeBackground) {
   EXPECT_EQ(create_capture_layer(&name, &missing, 1.0f, 0), 1);
   EXPECT_EQ(find_layer(u"cap"), nullptr);
   EXPECT_EQ(scene_object_list().size(), 1u);
+  ASSERT_TRUE(Run("_capture('huge', '', -1, 1e300, 0)")) << "a scale beyond the float range makes no layer";
+  EXPECT_EQ(find_layer(u"huge"), nullptr);
 }
 
 TEST_F(LayerCreatorsTest, LiveCaptureRefreshesAtItsIntervalAndEndsWithItsLayer) {

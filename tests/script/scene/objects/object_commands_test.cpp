@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, ModelLayerRequestTest,
                          ::testing::Values(ModelLayerCommandCase{u"#", u"", -1, u"#BG", u"BG", 0},
                                            ModelLayerCommandCase{u"#hero", u"twin", -5, u"#hero", u"twin", 1},
                                            ModelLayerCommandCase{u"lorvane", u"", 3, u"lorvane\\lorvane", u"BG", 3},
-                                           ModelLayerCommandCase{u"lorvane", u"stage", -1, u"lorvane\\lorvane", u"stage", 1}));
+                                           ModelLayerCommandCase{u"lorvane", u"stage", -1, u"lorvane\\lorvane", u"stage", 1},
+                                           ModelLayerCommandCase{u"lorvane", u"BG", -1, u"lorvane\\lorvane", u"BG", 0}));
 
 // `_trans` and `_sprite` on the software device.
 class ObjectDeviceTest : public ObjectCommandsTest {

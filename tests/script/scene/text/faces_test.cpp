@@ -125,7 +125,7 @@ TEST_F(FacesTest, TheUpperWindowsFaceStandsOnItsBaseLine) {
 
 TEST_F(FacesTest, StarNoNameMissingPictureAndNameRemoveTheFace) {
   StartEngine();
-  for (const char* removal : {"_face('*mirelle')", "_face()", "_face('nobody')", "_name('Mirelle')"}) {
+  for (const char* removal : {"_face('*mirelle')", "_face(nil)", "_face('nobody')", "_name('Mirelle')"}) {
     ASSERT_TRUE(Run("_face('mirelle')"));
     ASSERT_NE(Face(), nullptr) << removal;
     ASSERT_TRUE(Run(removal)) << removal;

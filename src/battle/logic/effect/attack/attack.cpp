@@ -7,9 +7,9 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/effect/attack/attack_effects.h"
 #include "battle/logic/effect/attack/attack_terms.h"
 #include "battle/logic/effect/attack/on_hit.h"
-#include "battle/logic/effect/classes/attack_effects.h"
 #include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/orders/log_orders.h"

@@ -10,7 +10,7 @@
 #include "battle/logic/controllers/skill_lookup.h"
 #include "battle/logic/effect/attack/attack_terms.h"
 #include "battle/logic/effect/attack/on_hit.h"
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 #include "battle/logic/effect/effect_rows.h"
 #include "battle/logic/effect/helpers/display_changes.h"
 #include "battle/logic/effect/helpers/stat_values.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/capture/departures.h"
-#include "battle/logic/effect/classes/capture_effects.h"
 #include "battle/logic/orders/effect_orders.h"
 #include "battle/logic/orders/log_orders.h"
 #include "battle/logic/status_snapshot.h"

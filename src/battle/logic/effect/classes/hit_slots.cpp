@@ -1,8 +1,8 @@
 // The `is_hit` slots of the effects whose hit tests live in `../hit_tests/`: each answers the
 // negation of its test (hit when the test answers 0).
+#include "battle/logic/effect/attack/attack_effects.h"
 #include "battle/logic/effect/capture/capture.h"
-#include "battle/logic/effect/classes/attack_effects.h"
-#include "battle/logic/effect/classes/capture_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/classes/progress_effects.h"
 #include "battle/logic/effect/hit_tests/hit_tests.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "battle/logic/effect/helpers/roll_generator.h"
 #include "data/info/skill_records.h"
-#include "data/random/xorshift.h"
 
 namespace tovrane::battle {
 class system_t;
@@ -60,10 +60,5 @@ bool is_reachable_foe(const unit::unit_t& user, const unit::unit_t& candidate);
 // all drawn against one number of a copy of the user's roll generator, which moves one step.
 std::int32_t check_usage_rate(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& row,
                               std::int32_t pass);
-
-// The controller's roll generator (the judges' draws), made on first use from the unit's own
-// generator `roll_generator_lead` steps on.
-inline constexpr std::uint64_t roll_generator_lead = 5;
-Xorshift::xorshift_t<64>& roll_generator_of(unit::npc_unit_t& unit);
 
 }  // namespace tovrane::battle::logic

@@ -1,9 +1,7 @@
 // The usage-rate rule of effect type 65: when a computer-controlled unit's skill or item is used,
 // read from the "usage-rate" object of the row's btParam entry.
 #include <algorithm>
-#include <memory>
 
-#include "battle/logic/controllers/controllers.h"
 #include "battle/logic/draws/draws.h"
 #include "battle/logic/effect/callbacks/usage_counters.h"
 #include "battle/logic/effect/judges/judges.h"
@@ -41,15 +39,6 @@ bool usage_roll(const Xorshift::xorshift_t<64>& draws, const double p) {
 }
 
 }  // namespace
-
-Xorshift::xorshift_t<64>& roll_generator_of(unit::npc_unit_t& unit) {
-  ai_t& controller = get_ai(unit);
-  if (!controller.roll_generator) {
-    controller.roll_generator = std::make_unique<Xorshift::xorshift_t<64>>(unit.seeds);
-    controller.roll_generator->discard(roll_generator_lead);
-  }
-  return *controller.roll_generator;
-}
 
 std::int32_t check_usage_rate(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& row, const std::int32_t pass) {
   if (pass != 0) return pass == 1 ? judge_worth_using : judge_avoid;

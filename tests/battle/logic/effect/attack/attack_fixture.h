@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "battle/logic/effect/attack/attack_effects.h"
 #include "battle/logic/effect/attack/attack_terms.h"
 #include "battle/logic/effect/attack/damage.h"
 #include "battle/logic/effect/attack/on_hit.h"
-#include "battle/logic/effect/classes/attack_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "battle/logic/records/logic_types.h"
 #include "battle/logic/support/order_dump.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/logic/effect/capture/capture.h"
-#include "battle/logic/effect/classes/capture_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "data/drop/game_mode.h"
 #include "data/info/skill_records.h"

@@ -121,7 +121,9 @@ TEST_F(LevelCurse, ALevelDropOnLevelOneMissesAndThePlayerIsNeverHit) {
   auto on_player = Effect<logic::level_t>(player_row, *user);
   auto player_target = Snap(player);
   EXPECT_FALSE(on_player->is_hit(*player_target));
-  auto class0 = Effect<logic::level_t>(SkillRow(0x13000212, 8).Set<std::int32_t>(0x20, 1).Row(), *user);
+  // The effect keeps the row it was made of: the row lives as long as the effect.
+  const auto class0_row = SkillRow(0x13000212, 8).Set<std::int32_t>(0x20, 1).Row();
+  auto class0 = Effect<logic::level_t>(class0_row, *user);
   EXPECT_FALSE(class0->is_hit(*target)) << "an enemy reads its own class's column";
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/logic/effect/classes/condition_effects.h"
+#include "battle/logic/effect/conditions/condition_effects.h"
 #include "battle/logic/effect/conditions/condition_machinery.h"
 #include "battle/logic/effect/effect_fixture.h"
 #include "data/state/tables/floor_streams.h"

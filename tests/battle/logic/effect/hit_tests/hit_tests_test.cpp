@@ -8,8 +8,8 @@
 #include <deque>
 #include <limits>
 
-#include "battle/logic/effect/classes/attack_effects.h"
-#include "battle/logic/effect/classes/capture_effects.h"
+#include "battle/logic/effect/attack/attack_effects.h"
+#include "battle/logic/effect/capture/capture_effects.h"
 #include "battle/logic/effect/classes/item_effects.h"
 #include "battle/logic/effect/classes/progress_effects.h"
 #include "battle/logic/effect/effect_fixture.h"
