@@ -3,17 +3,19 @@
 file kind 17) and their table rows: the frames of the party member's panel (1100), the MP row
 (1101), the TP and floor counters (1103, 1105, anchored at their right-hand edge), the DP gauge
 (1107) and an ally's panel (1109); the level label (1000); the empty and full MP pips (1003,
-1004, centred); the caption's icon sheet (1013, 20-pixel cells); the DP bar's back (1202) and its
+1004, centred); the DP bar's back (1202) and its
 nine fills (1203-1211: three shades for each of the three bars); a menu's close button
 (0x3fd-0x3ff: normal, under the pointer, pressed) and its page buttons (back 1050-1052, on
 1053-1055, in the same states); the icon sheet of the texts' icon mark-up
-("battle\\bt_icons16", 20-pixel cells) and the radar's marker sheet ("battle\\radar", four
-32-pixel quarters); three faces ("battle\\ch001" to "ch003", 32 x 24, their top left at the
-panel's corner); and the image fonts 2-7 and 11, one
+("battle\\bt_icons16", 20-pixel cells, also the panels' icon sheet 1013 and the resistance row's
+0x2400002e) and the radar's marker sheet ("battle\\radar", four
+32-pixel quarters); four faces ("battle\\ch001" to "ch004", 32 x 24, their top left at the
+panel's corner; the fourth is Mirelle's, the lancer's); and the image fonts 2-7 and 11, one
 sheet each with the digits 0-9 and glyph 10 (a slash; a percent sign in font 2, which the DP
 number ends with), every glyph standing on its baseline.
-The image rows (ids 1000-1211, 0x3fd-0x3ff, 1050-1055 and 2000 + 20 x font + glyph) replace those ids in
-data/battle/btImage.json, whose other rows are kept; data/battle/btChCode.json is written whole.
+The image rows (ids 1000-1211, 0x3fd-0x3ff, 1050-1055, 0x2400002e and 2000 + 20 x font + glyph) replace those ids in
+data/battle/btImage.json, whose other rows are kept; data/battle/btChCode.json is written whole,
+with the image fonts' glyphs and the icon codes of the texts' icon mark-up.
 Run from the repository root; the outputs are kept in the repository."""
 import json
 import math
@@ -90,7 +92,8 @@ def box(left, top, right, bottom, colour):
 # ---- Frames ----------------------------------------------------------------------------------
 
 def pc_frame():
-    return layered(box(1, 1, 33, 25, SLOT), letters_at("HP", 112, 12, 1, (170, 230, 150, 255)),
+    # "HP" as tall as the HP digits (font 3) beside it.
+    return layered(box(1, 1, 33, 25, SLOT), letters_at("HP", 104, 8, 2, (170, 230, 150, 255)),
                    rounded_panel(264, 34))
 
 
@@ -110,12 +113,15 @@ def counter_frame(label, cell, after=None):
 
 
 def dp_frame():
-    return layered(letters_at("DP", 6, 6, 2, (230, 150, 255, 255)), box(64, 15, 186, 25, SLOT),
-                   rounded_panel(200, 28, radius=4))
+    # 8 pixels taller than the gauge's bars need, above them (the table row's offset), so that the
+    # percentage standing over the bars stays inside the panel.
+    return layered(letters_at("DP", 6, 14, 2, (230, 150, 255, 255)), box(64, 23, 186, 33, SLOT),
+                   rounded_panel(200, 36, radius=4))
 
 
 def level_label():
-    return layered(letters_at("LV", 1, 1, 1, (255, 220, 120, 255)), lambda x, y: CLEAR)
+    # "LV" as tall as the level's digits (font 2) beside it.
+    return layered(letters_at("LV", 1, 1, 1.5, (255, 220, 120, 255)), lambda x, y: CLEAR)
 
 
 # ---- Pips, bars, icons ------------------------------------------------------------------------
@@ -154,23 +160,21 @@ BAR_SHADES = [(50, 110, 235), (70, 160, 250), (130, 210, 255),
               (215, 50, 100), (240, 85, 135), (255, 140, 175)]
 
 
-def icon_sheet(x, y):
-    """Four 20-pixel icons: a ring, a square, a diamond and a star point."""
-    cell, fx, fy = x // 20, x % 20 + 0.5 - 10, y + 0.5 - 10
-    d = math.hypot(fx, fy)
-    inside = [6 < d < 9, max(abs(fx), abs(fy)) < 8, abs(fx) + abs(fy) < 9,
-              d < 9 and math.cos(5 * math.atan2(fy, fx)) > 0.2 + d / 12][cell]
-    return (255, 236, 160, 255) if inside else CLEAR
-
-
 def markup_icons(x, y):
-    """The icon sheet of the texts' icon mark-up ("battle\\bt_icons16"): 20-pixel cells, eight to
-    a row: a ring, a square, a diamond, a star point, a cross, an arrow, a drop and a heart in the
-    first row, the same shapes filled in the second; icon 0x20 (the fifth row's first cell) is the
-    dot that, drawn over the ring, marks a setting in force."""
+    """The icon sheet of the texts' icon mark-up ("battle\\bt_icons16", also the panels' icon
+    sheet, image 1013): 20-pixel cells, eight to a row, numbered row by row. Icon 0 is empty: "{00}"
+    stands for no icon, an indent that lines rows up. The rest of the first row holds a square, a
+    diamond, a star point, a cross, an arrow, a drop and a heart; the second row a disc and the
+    same shapes filled; the third row the three sources' marks (icons 0x10 to 0x12: a flame, a
+    wave and a whirl) that stand for their names; icon 0x20 (the fifth row's first cell) is the
+    dot that marks a setting in force."""
     cell, fx, fy = (x // 20) % 8, x % 20 + 0.5 - 10, y % 20 + 0.5 - 10
     d = math.hypot(fx, fy)
-    if y >= 40:
+    if x < 20 and y < 20:
+        return CLEAR
+    if 40 <= y < 60:
+        return source_mark(cell, fx, fy)
+    if y >= 60:
         return (120, 255, 140, 255) if y >= 80 and cell == 0 and d < 3.5 else CLEAR
     solid = y >= 20
     shapes = [d < 8 and (solid or d > 5), max(abs(fx), abs(fy)) < 7 and (solid or max(abs(fx), abs(fy)) > 4),
@@ -182,6 +186,29 @@ def markup_icons(x, y):
               math.hypot(fx + 3.5, fy + 2) < 4 or math.hypot(fx - 3.5, fy + 2) < 4 or
               (fy >= -1 and abs(fx) < 8 - (fy + 1) * 1.05)]
     return (255, 236, 160, 255) if shapes[cell] else CLEAR
+
+
+def source_mark(cell, fx, fy):
+    """The marks of the three sources, in their colours: a flame (a drop turned up, with a
+    lighter heart), a wave (two crests) and a whirl (a spiral arm)."""
+    d = math.hypot(fx, fy)
+    if cell == 0:
+        outer = math.hypot(fx, fy - 3) < 5.5 or (fy < 3 and abs(fx) < (fy + 9) * 0.5 and fy > -9)
+        inner = math.hypot(fx, fy - 4) < 2.8
+        return (255, 230, 120, 255) if inner else (240, 110, 40, 255) if outer else CLEAR
+    if cell == 1:
+        for base in (-3.0, 4.0):
+            crest = base + 2.5 * math.sin((fx + 8) * math.pi / 5.5)
+            if abs(fx) < 9 and abs(fy - crest) < 1.6:
+                return (90, 170, 255, 255)
+        return CLEAR
+    if cell == 2:
+        if d < 1.5 or d > 9:
+            return (150, 230, 170, 255) if d < 1.5 else CLEAR
+        turn = (math.atan2(fy, fx) + math.pi) / (2 * math.pi)
+        arm = (d / 9.0 - turn) % (1 / 2.0) * 2.0
+        return (150, 230, 170, 255) if arm < 0.32 else CLEAR
+    return CLEAR
 
 
 def radar_sheet(x, y):
@@ -316,15 +343,14 @@ def write_pictures():
         for image_id in ids:
             rows.append(image_row(image_id, name, **placement))
 
-    picture("hud_level", 15, 9, level_label(), 1000, offset_x=-15.0, offset_y=-9.0)
+    picture("hud_level", 20, 13, level_label(), 1000, offset_x=-21.0, offset_y=-13.0)
     picture("hud_pip_empty", 10, 10, pip(False), 1003, offset_x=NAN, offset_y=NAN)
     picture("hud_pip_full", 10, 10, pip(True), 1004, offset_x=NAN, offset_y=NAN)
-    picture("hud_icons", 80, 20, icon_sheet, 1013, source=(0.0, 0.0, 20.0, 20.0))
     picture("hud_pc_frame", 264, 34, pc_frame(), 1100)
     picture("hud_mp_frame", 224, 32, mp_frame(), 1101)
     picture("hud_tp_frame", 150, 34, counter_frame("TP", 2), 1103, offset_x=-150.0)
     picture("hud_floor_frame", 150, 34, counter_frame("FLOOR", 2, "F"), 1105, offset_x=-150.0)
-    picture("hud_dp_frame", 200, 28, dp_frame(), 1107)
+    picture("hud_dp_frame", 200, 36, dp_frame(), 1107, offset_y=-8.0)
     picture("hud_vl_frame", 160, 26, vl_frame(), 1109)
     picture("hud_dp_bar", 120, 8, bar_back, 1202)
     for state in range(3):
@@ -334,11 +360,16 @@ def write_pictures():
         picture("hud_page_right_%d" % state, 20, 20, page_button(state, 1), PAGE_RIGHT + state,
                 offset_x=-10.0, offset_y=-10.0)
     png(FOLDER + "bt_icons16.png", 160, 100, markup_icons)
+    # The panels' icon sheet (the status panel's marks, the captions' and the balloons' icons) and
+    # the ally's resistance row's icon sheet are the texts' own, so every "{NN}" is one icon.
+    for image_id in (1013, 0x2400002E):
+        rows.append(image_row(image_id, "bt_icons16", source=(0.0, 0.0, 20.0, 20.0)))
     png(FOLDER + "radar.png", 64, 64, radar_sheet)
     for k, shade in enumerate(BAR_SHADES):
         picture("hud_dp_fill_%d" % k, 120, 8, bar_fill(shade), 1203 + k)
     for number, (background, hair) in enumerate([((70, 110, 170), (60, 40, 30)), ((150, 80, 90), (230, 200, 90)),
-                                                  ((70, 140, 100), (40, 40, 60))], start=1):
+                                                  ((70, 140, 100), (40, 40, 60)), ((60, 84, 150), (150, 70, 40))],
+                                                 start=1):
         png(FOLDER + "ch%03d.png" % number, 32, 24, face(background, hair))
 
     codes = []
@@ -362,6 +393,15 @@ def write_pictures():
             for i in range(len(chunk), 6):
                 record["code%d" % i] = -1  # an empty entry (a kerning pair of codes 0 and 0)
             codes.append(record)
+    # The icons of the camp's status panel by icon code (the record's first entry is the icon's
+    # cell in its sheet, image 1013): Mirelle's own star (0x21100000 + her id), a weapon slot's
+    # diamond (0x21000020 to 0x21000024), a protector slot's square and the third slot's disc.
+    for code, icon in [(0x2110000A, 3), (0x21000020, 2), (0x21000021, 2), (0x21000022, 2),
+                       (0x21000023, 2), (0x21000024, 2), (0x21000030, 1), (0x21000040, 8)]:
+        record = {"font": code, "code0": icon}
+        for i in range(1, 6):
+            record["code%d" % i] = -1
+        codes.append(record)
     return rows, codes
 
 

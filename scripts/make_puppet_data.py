@@ -304,7 +304,7 @@ def shadow_pixel(x, y):
     if r >= 1.0:
         return CLEAR
     strength = (1.0 - r * r) ** 1.5
-    grey = int(round(200 * strength))
+    grey = int(round(96 * strength))
     return (grey, grey, grey, int(round(255 * strength)))
 
 

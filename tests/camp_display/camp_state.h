@@ -28,6 +28,8 @@ inline constexpr std::int32_t kCutlass = 0x07000001, kCoat = 0x08010001, kHerbs 
 // The money (signed game value 3), the purse the quay fills before its shop and a herb's price.
 inline constexpr std::uint32_t kMoney = 3;
 inline constexpr std::int32_t kPurse = 500, kHerbPrice = 20;
+// What the shop pays for a herb: its value times the configuration's sale rate.
+inline constexpr std::int32_t kHerbSale = 10;
 
 inline const std::vector<tovrane::data::item_t>& Bag() {
   return tovrane::data::item_table(tovrane::data::item_box::belongings).records;

@@ -96,7 +96,7 @@ TEST_F(QuayShopProgram, AHerbBoughtAndSoldBackByKeys) {
                      EXPECT_EQ(ChosenQuantity<buy_menu_t>(), 1);
                    }});
   KeyStep(steps, XK_Return);
-  steps.push_back({[] { return Herbs() == 3; }, [] { EXPECT_EQ(Money(), kPurse); }});
+  steps.push_back({[] { return Herbs() == 3; }, [] { EXPECT_EQ(Money(), kPurse - kHerbPrice + kHerbSale); }});
   // Close: the quay reads that the shop sold and bought.
   KeyUntil(steps, XK_Escape, ShopOpen);
   DownTo<command_menu_t>(steps, kCloseCommand);
@@ -129,7 +129,7 @@ TEST_F(QuayShopProgram, AHerbBoughtAndSoldBackByMouse) {
   steps.push_back({Front<buy_menu_t>, [] {}});
   steps.push_back({After(10), [] { EXPECT_EQ(ChosenQuantity<buy_menu_t>(), 1); }});
   ClickRow<buy_menu_t>(steps, [] { return CursorRow<buy_menu_t>(); });
-  steps.push_back({[] { return Herbs() == 3; }, [] { EXPECT_EQ(Money(), kPurse); }});
+  steps.push_back({[] { return Herbs() == 3; }, [] { EXPECT_EQ(Money(), kPurse - kHerbPrice + kHerbSale); }});
   BackUntil(steps, ShopOpen);
   ClickRow<command_menu_t>(steps, kCloseCommand);
   steps.push_back({[this] { return Logged("quay: shop result 3"); }, [] {}});

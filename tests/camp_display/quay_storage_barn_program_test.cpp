@@ -65,10 +65,10 @@ POINT GridCell(const int column, const int row) {
 
 class QuayStorageBarnProgram : public CampOnScreen {
  protected:
-  // Escape or the right button leaves the camp and the shop; the storage opens.
+  // Escape or the right button leaves the camp, the shop and the refinery; the storage opens.
   void ReachTheStorage(std::vector<PlayStep>& steps, const bool by_mouse) {
     steps.push_back({[this] { return Logged("quay: camp opened"); }, [] {}});
-    for (const char* result : {"quay: camp result 0", "quay: shop result 0"}) {
+    for (const char* result : {"quay: camp result 0", "quay: shop result 0", "quay: refinery result 0"}) {
       if (by_mouse) {
         BackUntil(steps, [this, result] { return Logged(result); });
       } else {
@@ -105,6 +105,8 @@ TEST_F(QuayStorageBarnProgram, AHerbEntrustedAndWithdrawnAndTheGullsYoukonByKeys
   DownTo<command_menu_t>(steps, kStorageClose);
   KeyStep(steps, XK_Return);
   steps.push_back({[this] { return Logged("quay: storage result 0"); }, [] {}});
+  // The delivery office comes between, left with Escape.
+  KeyUntil(steps, XK_Escape, [this] { return Logged("quay: delivery result 0"); });
   // The barn: Youkon, the gull, its distribution.
   steps.push_back({BarnOpen, [] {
                      EXPECT_TRUE(tovrane::data::valet_exists(kGull));
@@ -158,6 +160,8 @@ TEST_F(QuayStorageBarnProgram, AHerbEntrustedAndWithdrawnAndTheGullsYoukonByMous
   BackUntil(steps, StorageOpen);
   ClickRow<command_menu_t>(steps, kStorageClose);
   steps.push_back({[this] { return Logged("quay: storage result 0"); }, [] {}});
+  // The delivery office comes between, left with the right button.
+  BackUntil(steps, [this] { return Logged("quay: delivery result 0"); });
   steps.push_back({BarnOpen, [] {}});
   ClickRow<command_menu_t>(steps, kYoukonCommand);
   steps.push_back({Front<itemlike_menu_t>, [] {}});

@@ -1,6 +1,8 @@
 // The shell test fixture.
 #include "shell_fixture.h"
 
+#include <algorithm>
+
 #include "app/cursor_glide.h"
 #include "app/main_window_messages.h"
 #include "app/settings/settings_values.h"
@@ -9,6 +11,7 @@
 #include "device/d3d/d3d_application.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/kernel/registry.h"
+#include "platform/kernel/strings.h"
 #include "platform/windows/windows.h"
 #include "shell/cursor/cursor_table.h"
 #include "shell/cursor/fps_overlay.h"
@@ -85,6 +88,27 @@ int ShellTest::CountLogged(const std::u16string& text) const {
   int count = 0;
   for (std::size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + text.size())) ++count;
   return count;
+}
+
+std::vector<std::string> ShellTest::ShippedFileFaults() const {
+  static constexpr std::u16string_view kMarks[] = {
+      u"File not found", u" load error.", u"E_FAIL", u"deserialize.", u"mismatch config id", u"unknown config type",
+      u"unknown file format", u"unknown file version", u"file size.", u"element size.", u"header size.",
+      u"run ahead: no page"};
+  std::vector<std::string> faults;
+  const std::u16string all = log_.Text();
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = std::min(all.find(u'\n', start), all.size());
+    const std::u16string_view line(all.data() + start, end - start);
+    for (const std::u16string_view mark : kMarks) {
+      if (line.find(mark) == std::u16string_view::npos) continue;
+      faults.push_back(platform::Utf16ToUtf8(std::u16string(line)));
+      break;
+    }
+    start = end + 1;
+  }
+  return faults;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device/d3d/shell_globals.h"
 #include "platform/kernel/debug_output.h"
@@ -29,6 +30,9 @@ class ShellTest : public ::testing::Test {
   static void StoreDword(const WCHAR* name, std::int32_t value);
   bool Logged(const std::u16string& text) const { return log_.Text().find(text) != std::u16string::npos; }
   int CountLogged(const std::u16string& text) const;
+  // The log's lines that tell of a shipped file missing or unreadable (a table, a picture, the
+  // texts, the configuration) or of a load's replay that found no page.
+  std::vector<std::string> ShippedFileFaults() const;
 
   HWND window_ = nullptr;
   test_support::TempHome home_;

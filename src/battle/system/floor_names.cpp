@@ -43,8 +43,9 @@ wstring_t floor_name_ex(const std::int32_t serial) {
   wstring_t name = stage_name_of(*record);
   if (name.empty()) return name;
   const auto layout_key = static_cast<std::uint32_t>(data::get_signed(layout_key_variable));
+  const auto type = static_cast<std::int32_t>(floor_type_of(layout_key));
   const WCHAR* const format =
-      interface_format(floor_name_ex_text_base + static_cast<std::int32_t>(floor_type_of(layout_key)));
+      interface_format(type == static_cast<std::int32_t>(floor_rescue) ? rescue_floor_name_text : floor_name_ex_text_base + type);
   return format ? format_text(format, "Wi", name.c_str(), floor_number_of(layout_key)) : name;
 }
 

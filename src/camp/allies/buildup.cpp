@@ -137,8 +137,9 @@ void buildup_menu_t::build() {
   steps = data::valet_build_up_costs(valet(), true);
   const bool offered = steps.size() >= 2;
   const menu_point_t at = offered ? position : menu_point_t{};
-  make_widget_menu(kInputPriority, at, kVisibleRows, -1, false, [this, offered](widget_t& made,
-                                                                                menu_position_t& store) {
+  const std::int64_t entries = offered ? static_cast<std::int64_t>(steps.size()) : 1;  // the levels and back
+  make_widget_menu(kInputPriority, at, choice_list_rows(entries, kVisibleRows), -1, false,
+                   [this, offered](widget_t& made, menu_position_t& store) {
     if (!offered) {
       const bool short_of_money = data::valet_build_up_costs(valet(), false).size() > 1;
       made.add_item(message_text(short_of_money ? kNoMoney : kAtMaximum), any::CAny(), kRowColour, 2);

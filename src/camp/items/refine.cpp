@@ -182,7 +182,9 @@ void refine_menu_t::build() {
     }
   }
   const menu_point_t at = refusal != 0 ? child_position() : anchor;
-  make_widget_menu(kInputPriority, at, kVisibleRows, -1, false, [this](widget_t& made, menu_position_t& store) {
+  const std::int64_t entries = refusal != 0 ? 1 : static_cast<std::int64_t>(options.size()) + 1;
+  const std::int32_t rows = choice_list_rows(entries, kVisibleRows);
+  make_widget_menu(kInputPriority, at, rows, -1, false, [this](widget_t& made, menu_position_t& store) {
     if (refusal != 0) {
       made.add_item(message_text(refusal), any::CAny(std::int64_t{0}), kRowColour, 0);
       made.message_only = 1;

@@ -248,7 +248,9 @@ void trade_menu_t::build() {
   if (!row) return;
   offer = make_offer();
   const menu_point_t at = offer.refusal != 0 ? child_position() : anchor;
-  make_widget_menu(kInputPriority, at, kVisibleRows, -1, false, [this](widget_t& made, menu_position_t& store) {
+  const std::int64_t entries = offer.refusal != 0 ? 1 : (offer.max == 1 && offer.single != 0 ? 1 : offer.max) + 1;
+  const std::int32_t rows = choice_list_rows(entries, kVisibleRows);
+  make_widget_menu(kInputPriority, at, rows, -1, false, [this](widget_t& made, menu_position_t& store) {
     if (offer.refusal != 0) {
       made.add_item(message_text(offer.refusal), any::CAny(), kRowColour, 0);
       made.message_only = 1;

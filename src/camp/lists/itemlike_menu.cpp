@@ -110,7 +110,10 @@ bool itemlike_menu_t::organize_row_wanted() {
     case 3: {
       const std::int32_t mode = plugin->organize_mode();
       organizable_t* const sortable = organizable_plugin();
-      if ((mode == 2 || (mode == 0 && !organized)) && sortable && sortable->organize_vector()) {
+      // A list with nothing of its own to sort (the shop's goods) offers no row that could only
+      // refuse: under this mode every list is kept in order for the player.
+      if (!sortable || !sortable->organize_vector()) return false;
+      if (mode == 2 || (mode == 0 && !organized)) {
         sortable->organize();
         return false;
       }

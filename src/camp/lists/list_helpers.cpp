@@ -1,6 +1,8 @@
 // The list menus' placement and completion helpers.
 #include "camp/lists/list_helpers.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "device/input/input_state.h"
@@ -37,6 +39,10 @@ completion_ptr completion_from(const inputter::state_t& state) {
   completion->frame_time = state.frame_time;
   completion->available = state.accepts_input;
   return completion;
+}
+
+std::int32_t choice_list_rows(const std::int64_t entries, const std::int32_t most) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(entries, 1, std::max(most, 1)));
 }
 
 }  // namespace tovrane::camp

@@ -1,7 +1,7 @@
-// Small helpers of the camp menus: where a list that places itself opens, the close button that
-// stands for a menu's closing row in the dungeon, the Control keys that make a choice take a
-// whole stack or the most, and the completion record a menu's input hands to the data bridge's
-// acts.
+// Small helpers of the camp menus: where a list that places itself opens, how many rows a choice
+// list beside a row shows, the close button that stands for a menu's closing row in the dungeon,
+// the Control keys that make a choice take a whole stack or the most, and the completion record a
+// menu's input hands to the data bridge's acts.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ inline constexpr std::int32_t kListWindowTop = 133;
 
 // x = (1280 - width) / 2 - 50, to the nearest integer with halves to even.
 std::int32_t list_window_x(std::int32_t width);
+// The rows a choice list of `entries` entries shows (quantities, refinement steps, levels to buy,
+// a refusal): every entry, at most `most`, the rest scrolled to; a box as high as what it holds.
+std::int32_t choice_list_rows(std::int64_t entries, std::int32_t most);
 // Sets up the widget's close button: pressing it decides `payload` as a row would. Its input
 // part joins `inputs`.
 void add_close_button(widget::menu::menu_t& widget, inputter::container_t& inputs, std::int64_t payload);

@@ -15,6 +15,9 @@ namespace {
 
 constexpr float kStripX = 1280.0f;
 constexpr float kStripY = 60.0f;
+// Over the dungeon the battle's HUD holds the top right corner (its TP and FLOOR counters reach
+// down to 84): the strip, three rows high at most, stands clear below them.
+constexpr float kDungeonStripY = 130.0f;
 constexpr float kBandLeft = -448.0f;
 constexpr D3DCOLOR kBandColour = 0xa0000000;
 constexpr float kBandFade = 179.2f;
@@ -33,7 +36,7 @@ bool caption_hook_for_camp(system_t*, const wstring_t& text, const token_t& owne
 captions_t::captions_t(const std::weak_ptr<captions_t>& self, system_t& owner) {
   weak_this_ = self;
   node_ = std::make_shared<panel_root_t>(draw_priority);
-  node_->matrix = make_translation_matrix(kStripX, kStripY);
+  node_->matrix = make_translation_matrix(kStripX, owner.io && owner.io->in_dungeon() ? kDungeonStripY : kStripY);
   const std::shared_ptr<captions_t> held = self.lock();
   owner.advance_list().add(std::shared_ptr<advancer::node_t>(held));
   suicider::adopt(owner.holder_list(), held);

@@ -20,7 +20,9 @@
 #include "device/fonts/d3d_font.h"
 #include "device/fonts/user_icon.h"
 #include "device/ui/balloon.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "gui/menu2/resources/shared_font.h"
+#include "tlib/files/file_names.h"
 
 namespace tovrane::camp {
 
@@ -196,7 +198,9 @@ bool load_balloon_fonts(balloon_layout& layout) {
   menu2::get_shared_font(layout.font,
                          {layout.line_height, menu2::kInterfaceTextFontRole, 0, 1, 0, kLevelBalloonFontFlags});
   if (!layout.font) return false;
-  layout.icons = std::make_shared<D3DFont_UserIcon>(u"battle\\bt_icons16", kLevelBalloonIconSize);
+  // The picture "battle\\bt_icons16" of the picture files, as every other icon sheet.
+  const WCHAR* const path = CreateFileName(ResourceFileNames, menu2::kPictureFileKind, u"battle\\bt_icons16");
+  layout.icons = std::make_shared<D3DFont_UserIcon>(path ? path : u"", kLevelBalloonIconSize);
   return true;
 }
 

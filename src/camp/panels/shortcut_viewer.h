@@ -37,7 +37,9 @@ class shortcut_viewer_t : public base_viewer_t {
  public:
   using sink_t = std::function<void(std::shared_ptr<void>&&)>;
 
-  static constexpr draw::priority_id draw_priority = 0x7fff8014;
+  // Drawn over the camp's menus (menu_node_t::kMenuDrawPriority): the panel stands over the
+  // lower right of the item list that opened the registration, which must not hide its slots.
+  static constexpr draw::priority_id draw_priority = 0x7fffff82;
   static constexpr std::uint32_t kFontSize = 20;
   static constexpr std::uint32_t kTitleColour = 0xff3f7f3f;
   static constexpr std::uint32_t kSlotColour = 0xff000000;

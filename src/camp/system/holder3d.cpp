@@ -14,6 +14,8 @@
 #include "data/config/bt_config.h"
 #include "device/d3d/d3d_application.h"
 #include "device/d3d/texture.h"
+#include "gui/menu2/resources/frame_pictures.h"
+#include "tlib/files/file_names.h"
 
 namespace tovrane::camp {
 namespace {
@@ -32,8 +34,10 @@ camp_holder3d_t::camp_holder3d_t(const std::weak_ptr<camp_holder3d_t>& self, sys
   attach(system);
   if (const auto* const named = dynamic_cast<const has_bg_name_t*>(system.facility_view)) {
     const wstring_t& name = named->bg_name();
+    // The name is a picture's, as the story's pictures are named ("camp\\barn" is "bmp\\camp\\barn.png").
+    const WCHAR* const path = name.empty() ? nullptr : CreateFileName(ResourceFileNames, menu2::kPictureFileKind, name.c_str());
     D3DTexture* loaded = nullptr;
-    if (!name.empty() && SUCCEEDED(D3D_LoadTexture(name.c_str(), &loaded, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT))) {
+    if (path != nullptr && SUCCEEDED(D3D_LoadTexture(path, &loaded, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT))) {
       background_ = loaded;
       const float u = covered(loaded->image_width, loaded->surface_width);
       const float v = covered(loaded->image_height, loaded->surface_height);

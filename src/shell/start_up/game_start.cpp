@@ -96,7 +96,9 @@ bool SelectPad(DIApplication& input) {
     case 3: hr = input.SetPadDevice(&pad.instance, -1); break;
     default: hr = input.SetPadDevice(nullptr, -1); break;
   }
-  return SUCCEEDED(hr);
+  // A pad is in use only when one is attached: the fall-back to the first XInput slot keeps a
+  // record for a pad plugged in later, which must not offer a pad's menus before there is one.
+  return SUCCEEDED(hr) && hr != S_FALSE && (input.pad_caps.caps.dwFlags & DIDC_ATTACHED) != 0;
 }
 
 const char* InputWay(const BYTE raw) { return raw ? "RawInput" : "WindowsMessage"; }

@@ -80,6 +80,13 @@ TEST_F(FloorNames, TheExtendedNameTakesTheCurrentFloorsTypeAndNumber) {
   EXPECT_EQ(Text(battle::floor_name_ex(99)), u"(none)");
 }
 
+// Text 128 (123 + 5) is the camp's cost caption of the skill lists: a rescue floor has its own.
+TEST_F(FloorNames, ARescueFloorTakesItsOwnFormatNotTheCostCaption) {
+  WriteTexts({{123, "%s %dF"}, {128, "Cost"}, {battle::rescue_floor_name_text, "%s, rescue %d"}});
+  SetLayoutKey(4, battle::floor_rescue);
+  EXPECT_EQ(Text(battle::floor_name_ex(1)), u"Grotto, rescue 4");
+}
+
 TEST_F(FloorNames, FormatsThatDoNotFitTheirArgumentsArePrintedLiterally) {
   WriteTexts({{127, "%s%n"}, {123, "%d %s"}});
   EXPECT_NE(Text(battle::floor_name(2)).find(u"%n"), std::u16string::npos);

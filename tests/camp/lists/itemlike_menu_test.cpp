@@ -300,6 +300,18 @@ TEST_F(ItemListMenuTest, TheListsOwnOrganizeSortsAndPutsTheCursorBackOnTheOrgani
   EXPECT_EQ(list_->widget->pending_row, 1);
 }
 
+// A choice list beside a row is as high as what it holds: one row for a refusal, a row per
+// quantity and one for back, ten at the most (the rest scrolled to).
+TEST(ListPlacement, AChoiceListIsAsHighAsItsEntriesUpToItsMost) {
+  EXPECT_EQ(tovrane::camp::choice_list_rows(1, 10), 1);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(4, 10), 4);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(10, 10), 10);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(100, 10), 10);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(0, 10), 1);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(-5, 10), 1);
+  EXPECT_EQ(tovrane::camp::choice_list_rows(std::int64_t{1} << 40, 10), 10);
+}
+
 TEST(ListPlacement, AListThatPlacesItselfOpensLeftOfTheCentreWithHalvesToEven) {
   EXPECT_EQ(tovrane::camp::list_window_x(337), 422);  // 421.5
   EXPECT_EQ(tovrane::camp::list_window_x(339), 420);  // 420.5

@@ -9,9 +9,14 @@
 
 #include "camp/camp_fixture.h"
 #include "device/d3d/texture.h"
+#include "gui/menu2/resources/frame_pictures.h"
 #include "support/golden_picture.h"
 #include "support/picture_files.h"
 #include "support/surface_picture.h"
+#include "platform/kernel/strings.h"
+#include "support/temp_home.h"
+#include "tlib/files/file_context.h"
+#include "tlib/files/file_names.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ class CampHolderTest : public camp_test::CampTest {
   void TearDown() override {
     tovrane::camp::set_make_camp_io_holder3d({});
     if (picture_) picture_->Release();
+    if (folder_set_) tovrane::files::test::SetProgramFolder(u"");
     CampTest::TearDown();
   }
 
@@ -49,8 +55,15 @@ class CampHolderTest : public camp_test::CampTest {
     picture_->image_height = 500;
     // Listed as a loaded picture of that name, so the holder's load finds it in the cache.
     picture_->flags &= ~tovrane::D3DTextureMadeEmpty;
-    picture_name_ = tovrane::to_basic_string_t(u"camp\\holder_test_background.bmp");
-    ASSERT_TRUE(picture_->SetKey(picture_name_.c_str()));
+    // The facility names the picture as the story names its pictures; the texture is kept under
+    // the file that name stands for beside the program.
+    tovrane::files::test::SetProgramFolder(platform::Utf8ToUtf16(home_.path().string()) + u"/");
+    InitFileSystem(u"HalvicorWorks\\zerin_1", u"");
+    folder_set_ = true;
+    picture_name_ = tovrane::to_basic_string_t(u"camp\\holder_test_background");
+    const WCHAR* const path = CreateFileName(ResourceFileNames, menu2::kPictureFileKind, picture_name_.c_str());
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(picture_->SetKey(path));
   }
   // Opens a camp whose facility refuses (no menus) over a new bridge.
   std::shared_ptr<tovrane::camp::camp_io_t> OpenCamp(std::shared_ptr<camp_test::test_facility_t> facility) {
@@ -62,6 +75,8 @@ class CampHolderTest : public camp_test::CampTest {
 
   tovrane::D3DTexture* picture_ = nullptr;
   tovrane::wstring_t picture_name_;
+  test_support::TempHome home_;
+  bool folder_set_ = false;
 };
 
 TEST_F(CampHolderTest, TheBridgeMakesTheHolderOnceWithTheCampsViewAndNoneWithoutACamp) {

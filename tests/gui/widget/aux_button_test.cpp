@@ -207,4 +207,42 @@ TEST_F(AuxButtonTest, ATwoColumnWidgetMenuWithCaptionsIconsAndItsButtons) {
   EXPECT_TRUE(test_support::MatchesGolden(Frame(), "widget_menu_two_columns.png", 4, 1.0 / 1000));
 }
 
+// A two-column list's title wider than one column stands whole over both, centred on the list.
+TEST_F(AuxButtonTest, ATwoColumnTitleWiderThanAColumnIsCentredOverTheWholeList) {
+  constexpr std::uint32_t kTitle = 0xFF00FFFF;
+  menu_.reset();
+  const float position[2] = {640.0f, 360.0f};
+  const std::int32_t align[2] = {0, 0};
+  menu_ = std::make_shared<menu_t>(0, 20, true, position, 300.0f, 4, align);
+  menu_->set_title(tovrane::to_basic_string_t(u"Belongings 3/40"), tovrane::to_basic_string_t(u"1/1"));
+  menu_->add_item_pair(tovrane::to_basic_string_t(u"Herb"), tovrane::to_basic_string_t(u"x3"), any::CAny(0),
+                       0xFFFFFFFF, 0, 0);
+  const auto core = tovrane::pre_shared::make<tovrane::core::core_t>();
+  core->draw_list().add(menu_);
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+    core->draw(nullptr);
+    ASSERT_EQ(Device()->EndScene(), D3D_OK);
+  }
+  menu2::CMenu2& control = menu_->control();
+  const int left = static_cast<int>(control.position[0]), top = static_cast<int>(control.position[1]);
+  const int width = static_cast<int>(control.size[0]), row = static_cast<int>(control.GetCellSize()[1]);
+  // The columns of the caption row that hold the title's colour.
+  int first = -1, last = -1;
+  const test_support::Picture frame = Frame();
+  for (int x = left - 20; x < left + width + 20; ++x) {
+    for (int y = top; y < top + row; ++y) {
+      const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+      if ((pixel & 0xFFFFFF) != (kTitle & 0xFFFFFF)) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ASSERT_GE(first, 0) << "the title is drawn";
+  EXPECT_GT(first, left) << "the title begins inside the list";
+  EXPECT_LT(last, left + width) << "the title ends inside the list";
+  EXPECT_GT(last, left + width / 2) << "the title reaches into the second column";
+  EXPECT_NEAR((first + last) / 2.0, left + width / 2.0, 6.0) << "the title is centred on the list";
+}
+
 }  // namespace

@@ -218,10 +218,11 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByMouse) {
                    }});
   ClickRow<tovrane::camp::key_config_menu_t>(steps, 0);
   steps.push_back({Open<tovrane::camp::kc_targets_menu_t>(), [] {}});
-  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config.png"); }});
+  // The pointer rests where it chose the keyboard, over a row of the commands it opened.
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config_mouse.png"); }});
   ClickRow<tovrane::camp::kc_targets_menu_t>(steps, kCommandSevenRow);
   steps.push_back({Open<tovrane::camp::kc_reception_node_t>(), [] {}});
-  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture.png"); }});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture_mouse.png"); }});
   PressNewKey(steps);
   Finish(steps, [] {
     if (auto targets = NewestMenu<tovrane::camp::kc_targets_menu_t>()) {
@@ -265,11 +266,12 @@ TEST_F(CampOptionsProgram, TheKeysOfCommandSevenByPad) {
   steps.push_back({After(20), [] { ExpectScreen("program_camp_key_devices.png"); }});
   PadPress(steps, slot, PadButton::A);
   steps.push_back({Open<tovrane::camp::kc_targets_menu_t>(), [] {}});
-  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config.png"); }});
+  // With a pad in use the device list stands behind the keyboard's commands.
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_config_pad.png"); }});
   for (int row = 0; row < kCommandSevenRow; ++row) PadPress(steps, slot, PadButton::DPadDown, 4);
   PadPress(steps, slot, PadButton::A);
   steps.push_back({Open<tovrane::camp::kc_reception_node_t>(), [] {}});
-  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture.png"); }});
+  steps.push_back({After(20), [] { ExpectScreen("program_camp_key_capture_pad.png"); }});
   PressNewKey(steps);
   steps.push_back({Gone<tovrane::camp::kc_reception_node_t>(), [] {}});
   for (int level = 0; level < 4; ++level) PadPress(steps, slot, PadButton::B);

@@ -5,11 +5,11 @@
 // Mirelle's farewell page the story goes on to the ending's staff roll. The cutlass put on in the
 // belongings stays worn through a save and a load made with the system menu on the farewell page.
 // After the camp the quay fills the purse and opens its shop: a herb bought with the money's
-// preview and sold back again, and the shop's result read by the quay. Its storage follows: herbs
-// entrusted with the keys and the pad and withdrawn with the mouse, the whole stack while Control
-// is held. Last comes its barn, where the gull that joins the party there gets youkon from the
-// pool raised with the keys, the pad and the mouse, and its build-up, youriki and record lists are
-// walked with the keys alone and with the mouse alone.
+// preview and sold back again, and the shop's result read by the quay. Its refinery follows, then
+// its storage: herbs entrusted with the keys and the pad and withdrawn with the mouse, the whole
+// stack while Control is held; then its delivery office. Last comes its barn, where the gull that
+// joins the party there gets youkon from the pool raised with the keys, the pad and the mouse, and
+// its build-up, youriki and record lists are walked with the keys alone and with the mouse alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -147,6 +147,8 @@ class InputKept {
 // The money (signed game value 3) and the purse the quay fills before its shop.
 constexpr std::uint32_t kMoney = 3;
 constexpr std::int32_t kPurse = 500, kHerbPrice = 20;
+// What the shop pays for a herb: its value times the configuration's sale rate.
+constexpr std::int32_t kHerbSale = 10;
 
 // The camp that is open runs the facility and shows its command menu.
 template <class Facility>
@@ -192,6 +194,9 @@ bool QuantitiesOpen() {
 // The camp that is open runs the quay's storage, or its barn, and shows its command menu.
 bool StorageOpen() { return FacilityOpen<tovrane::camp::storage_t>(); }
 bool BarnOpen() { return FacilityOpen<tovrane::camp::barn_t>(); }
+// The quay's refinery follows its shop, and its delivery office its storage.
+bool RefineryOpen() { return FacilityOpen<tovrane::camp::refinery_t>(); }
+bool DeliveryOpen() { return FacilityOpen<tovrane::camp::delivery_t>(); }
 
 // The herbs in the storage, 0 when none.
 std::int32_t StoredHerbs() {
@@ -208,9 +213,16 @@ void PassFacility(std::vector<PlayStep>& steps, bool (*open)(), const std::funct
   steps.push_back({logged_result, std::move(then)});
 }
 
-// The storage after the shop, which the barn follows; the barn is the last camp over the quay.
+// The refinery after the shop, the storage, the delivery office and the barn; the barn is the
+// last camp over the quay.
+void PassTheRefinery(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
+  PassFacility(steps, RefineryOpen, logged_result, [] {});
+}
 void PassTheStorage(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
   PassFacility(steps, StorageOpen, logged_result, [] {});
+}
+void PassTheDelivery(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
+  PassFacility(steps, DeliveryOpen, logged_result, [] {});
 }
 void PassTheBarn(std::vector<PlayStep>& steps, const std::function<bool()>& logged_result) {
   PassFacility(steps, BarnOpen, logged_result, [] { EXPECT_EQ(tovrane::FindProcess("Camp"), nullptr); });
@@ -299,6 +311,32 @@ std::array<int, 2> GridCursor() {
 }
 
 // The boxes of the kind the open camp holds.
+// The item texts of the newest menu of the kind, without the spaces around them.
+template <class Menu>
+std::vector<std::string> MenuTexts() {
+  std::vector<std::string> texts;
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
+  if (!menu) return texts;
+  menu->widget->for_each_item([&texts](const any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
+    const std::string text = platform::Utf16ToUtf8(std::u16string(item.text));
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      texts.emplace_back();
+    } else {
+      texts.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    }
+    return true;
+  });
+  return texts;
+}
+
+// The cursor row of the newest menu of the kind, -1 without one.
+template <class Menu>
+int MenuCursor() {
+  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
+  return menu ? static_cast<int>(menu->widget->control().GetCursor().y) : -1;
+}
+
 template <class Box>
 std::vector<std::shared_ptr<Box>> CampBoxes() {
   std::vector<std::shared_ptr<Box>> boxes;
@@ -349,7 +387,9 @@ TEST_F(CampProgram, TheCommandMenuOpensOverTheMovingQuayAndEscapeClosesItBeforeT
   steps.push_back({ShopOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
+  PassTheRefinery(steps, [this] { return Logged(u"quay: refinery result 0"); });
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheDelivery(steps, [this] { return Logged(u"quay: delivery result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
@@ -379,6 +419,38 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
   steps.push_back({CampMenuIs<tovrane::camp::belongings_menu_t>, [] {}});
   steps.push_back({After(10), [] { Press(kEnterScancode); }});
   steps.push_back({[] { return Bag().size() == 3 && Bag()[0].owner() == kWearer; }, [] {}});
+  // The worn cutlass offers Take off first: it comes off, and Equip puts it on again.
+  // After an action the list's cursor may stand on Organize; Down brings it back to the cutlass.
+  const auto to_the_cutlass = [&steps] {
+    steps.push_back({CampMenuIs<tovrane::camp::itemlike_menu_t>, [] {}});
+    steps.push_back({After(10), [] {
+                       if (MenuCursor<tovrane::camp::itemlike_menu_t>() == 0) Press(kDownScancode);
+                     }});
+    steps.push_back({After(10), [] {
+                       EXPECT_EQ(MenuCursor<tovrane::camp::itemlike_menu_t>(), 1);
+                       Press(kEnterScancode);
+                     }});
+  };
+  to_the_cutlass();
+  steps.push_back({CampMenuIs<tovrane::camp::belongings_menu_t>, [] {}});
+  steps.push_back({After(10), [] {
+                     const std::vector<std::string> actions = MenuTexts<tovrane::camp::belongings_menu_t>();
+                     ASSERT_FALSE(actions.empty());
+                     EXPECT_EQ(actions.front(), "Unequip");
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return Bag().size() == 3 && Bag()[0].owner() == 0; }, [] {}});
+  to_the_cutlass();
+  steps.push_back({CampMenuIs<tovrane::camp::belongings_menu_t>, [] {}});
+  steps.push_back({After(10), [] {
+                     const std::vector<std::string> actions = MenuTexts<tovrane::camp::belongings_menu_t>();
+                     ASSERT_FALSE(actions.empty());
+                     EXPECT_EQ(actions.front(), "Equip");
+                     Press(kEnterScancode);
+                   }});
+  steps.push_back({[] { return Bag().size() == 3 && Bag()[0].owner() == kWearer; }, [] {
+                     EXPECT_EQ(tovrane::data::get_signed(0), kWearer) << "the active character";
+                   }});
   // Escape closes what is open down to the camp, which the quay then reads.
   steps.push_back({After(10), [] {
                      if (!CampMenuIs<tovrane::camp::command_menu_t>()) Press(kEscapeScancode);
@@ -394,7 +466,9 @@ TEST_F(CampProgram, TheCutlassPutOnInTheBelongingsStaysWornThroughASaveAndALoad)
   steps.push_back({ShopOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: shop result 0"); }, [] {}});
+  PassTheRefinery(steps, [this] { return Logged(u"quay: refinery result 0"); });
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheDelivery(steps, [this] { return Logged(u"quay: delivery result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   story_test::EndTheVisitAtOnce(steps, LogReader());
   // The farewell page: saved into slot 1 with the system menu.
@@ -478,12 +552,12 @@ TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
   steps.push_back({After(10), [] { Press(kEnterScancode); }});
   steps.push_back({QuantitiesOpen<tovrane::camp::buy_menu_t>, [] {}});
   steps.push_back({After(10), [&] {
-                     EXPECT_EQ(AmountRows(), "480|20|500|");
+                     EXPECT_EQ(AmountRows(), "480|10|490|");
                      heard = sounds.effects.size();
                      Press(kEnterScancode);
                    }});
   steps.push_back({[] { return Herbs() == 3; }, [&] {
-                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse - kHerbPrice + kHerbSale);
                      EXPECT_EQ(effects_since(heard), std::vector<std::u16string>{u"se087"});
                    }});
   // Escape closes the belongings and the shop; the quay reads that it sold and bought.
@@ -495,10 +569,12 @@ TEST_F(CampProgram, AHerbBoughtInTheQuaysShopAndSoldBackLeavesTheShopsResult3) {
                      Press(kEscapeScancode);
                    }});
   steps.push_back({[this] { return Logged(u"quay: shop result 3"); }, [] {
-                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse);
+                     EXPECT_EQ(tovrane::data::get_signed(kMoney), kPurse - kHerbPrice + kHerbSale);
                      EXPECT_EQ(BagIds(), (std::vector<std::int32_t>{kCutlass, kCoat, kHerbs}));
                    }});
+  PassTheRefinery(steps, [this] { return Logged(u"quay: refinery result 0"); });
   PassTheStorage(steps, [this] { return Logged(u"quay: storage result 0"); });
+  PassTheDelivery(steps, [this] { return Logged(u"quay: delivery result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
@@ -518,6 +594,7 @@ TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStac
   steps.push_back({After(20), [] { Press(kEscapeScancode); }});
   steps.push_back({ShopOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  PassTheRefinery(steps, [this] { return Logged(u"quay: refinery result 0"); });
   // Entrust (the first command) lists the belongings; the keys walk down to the herbs.
   steps.push_back({StorageOpen, [this] {
                      EXPECT_TRUE(Logged(u"quay: storage opened"));
@@ -578,6 +655,7 @@ TEST_F(CampProgram, HerbsEntrustedWithKeysAndPadComeBackWithTheMouseAsAWholeStac
   steps.push_back({StorageOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   steps.push_back({[this] { return Logged(u"quay: storage result 0"); }, [] {}});
+  PassTheDelivery(steps, [this] { return Logged(u"quay: delivery result 0"); });
   PassTheBarn(steps, [this] { return Logged(u"quay: barn result 0"); });
   story_test::EndTheVisitAtOnce(steps, LogReader());
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] { Press(kEnterScancode); }});
@@ -599,8 +677,10 @@ TEST_F(CampProgram, YoukonHandedToTheGullInTheQuaysBarnWithKeysPadAndMouseIsRepo
   steps.push_back({After(20), [] { Press(kEscapeScancode); }});
   steps.push_back({ShopOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  PassTheRefinery(steps, [this] { return Logged(u"quay: refinery result 0"); });
   steps.push_back({StorageOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  PassTheDelivery(steps, [this] { return Logged(u"quay: delivery result 0"); });
   steps.push_back({BarnOpen, [this] {
                      EXPECT_TRUE(Logged(u"quay: barn opened"));
                      EXPECT_TRUE(Logged(u"quay: youkon 20"));
@@ -694,32 +774,6 @@ bool ListOf() {
          CampMenuIs<tovrane::camp::itemlike_menu_t>();
 }
 
-// The item texts of the newest menu of the kind, without the spaces around them.
-template <class Menu>
-std::vector<std::string> MenuTexts() {
-  std::vector<std::string> texts;
-  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
-  if (!menu) return texts;
-  menu->widget->for_each_item([&texts](const any::CAny&, menu2::CMenu2Item& item, menu2::CMenu2Item*) {
-    const std::string text = platform::Utf16ToUtf8(std::u16string(item.text));
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-      texts.emplace_back();
-    } else {
-      texts.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
-    }
-    return true;
-  });
-  return texts;
-}
-
-// The cursor row of the newest menu of the kind, -1 without one.
-template <class Menu>
-int MenuCursor() {
-  const std::shared_ptr<Menu> menu = NewestMenu<Menu>();
-  return menu ? static_cast<int>(menu->widget->control().GetCursor().y) : -1;
-}
-
 using tovrane::camp::buildup_menu_t;
 using tovrane::camp::record_menu_t;
 using tovrane::camp::youriki_menu_t;
@@ -727,14 +781,17 @@ using tovrane::camp::youriki_menu_t;
 // The barn's commands: build-up, youkon, youriki, record, back.
 constexpr int kBuildUpCommand = 0, kYourikiCommand = 2, kRecordCommand = 3;
 
-// The camp, the shop and the storage closed with Escape; the barn opens with the gull.
+// The camp, the shop, the refinery, the storage and the delivery office closed with Escape; the
+// barn opens with the gull.
 void ReachTheBarn(std::vector<PlayStep>& steps, const std::function<bool(const char16_t*)>& logged) {
   steps.push_back({[logged] { return logged(u"quay: camp opened"); }, [] {}});
   steps.push_back({After(20), [] { Press(kEscapeScancode); }});
   steps.push_back({ShopOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  PassTheRefinery(steps, [logged] { return logged(u"quay: refinery result 0"); });
   steps.push_back({StorageOpen, [] {}});
   steps.push_back({After(10), [] { Press(kEscapeScancode); }});
+  PassTheDelivery(steps, [logged] { return logged(u"quay: delivery result 0"); });
   steps.push_back({BarnOpen, [] { EXPECT_TRUE(tovrane::data::valet_exists(kGull)); }});
 }
 
@@ -759,8 +816,8 @@ TEST_F(CampProgram, TheBarnsBuildUpYourikiAndRecordListsShowTheGullWalkedWithThe
     for (int row = 0; row < times; ++row) steps.push_back({After(5), [] { Press(kDownScancode); }});
   };
   ReachTheBarn(steps, logged);
-  // Build-up (the first command) lists the gull at its level; its gains cost more than the purse
-  // holds, so deciding it shows the refusal, which Escape closes.
+  // Build-up (the first command) lists the gull at its level; deciding it offers the levels the
+  // purse can pay for, the cursor on one level, and Escape closes them.
   steps.push_back({After(20), [] { Press(kEnterScancode); }});
   steps.push_back({ListOf<buildup_menu_t::plugin_t>, [] {
                      EXPECT_EQ(ListedIds<buildup_menu_t::data_t>(), std::vector<std::int32_t>{kGull});
@@ -772,12 +829,14 @@ TEST_F(CampProgram, TheBarnsBuildUpYourikiAndRecordListsShowTheGullWalkedWithThe
   steps.push_back({CampMenuIs<buildup_menu_t>, [&] {
                      EXPECT_EQ(std::vector<std::u16string>(sounds.effects.begin() + static_cast<std::ptrdiff_t>(heard),
                                                            sounds.effects.end()),
-                               std::vector<std::u16string>{u"se003"});
+                               std::vector<std::u16string>{u"se001"});
                    }});
   steps.push_back({After(20), [] {
                      EXPECT_TRUE(test_support::MatchesGolden(story_test::ShownFrame(), "camp_barn_buildup.png", 8,
                                                              0.002));
-                     EXPECT_EQ(MenuTexts<buildup_menu_t>(), std::vector<std::string>{"There is not enough money."});
+                     EXPECT_EQ(MenuTexts<buildup_menu_t>(),
+                               (std::vector<std::string>{"+8", "+7", "+6", "+5", "+4", "+3", "+2", "+1", "Close"}));
+                     EXPECT_EQ(MenuCursor<buildup_menu_t>(), 7);
                      Press(kEscapeScancode);
                    }});
   steps.push_back({[] { return !CampMenuIs<buildup_menu_t>(); }, [] {

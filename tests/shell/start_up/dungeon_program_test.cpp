@@ -255,7 +255,8 @@ void DungeonProgram::PlayTheWholeStory() {
   steps.push_back({[] { return PageShown(3); }, [] { Press(kEnterScancode); }});
   // The camp and the facilities, each closed with Escape.
   for (const char16_t* opened :
-       {u"quay: camp opened", u"quay: shop opened", u"quay: storage opened", u"quay: barn opened"}) {
+       {u"quay: camp opened", u"quay: shop opened", u"quay: refinery opened", u"quay: storage opened",
+        u"quay: delivery opened", u"quay: barn opened"}) {
     steps.push_back({[this, opened] { return Logged(opened); }, [] {}});
     steps.push_back({After(10), [] { Press(kEscapeScancode); }});
   }
@@ -300,6 +301,9 @@ void DungeonProgram::PlayTheWholeStory() {
   EXPECT_EQ(result.steps_taken, count) << "stopped after " << result.frames << " frames\n"
                                        << platform::Utf16ToUtf8(log_.Text());
   EXPECT_EQ(result.exit_code, 0);
+  // The start of the game, of the camp and its facilities and of every floor's battle read every
+  // shipped file they ask for.
+  EXPECT_EQ(ShippedFileFaults(), std::vector<std::string>{});
 }
 
 TEST_F(DungeonProgram, TheStoryGoesFromTheTitleThroughTheDungeonToTheStaffRollAndBack) { PlayTheWholeStory(); }

@@ -155,6 +155,14 @@ std::vector<std::uint8_t> SavedSection(const int slot) {
   return begin == nullptr ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(begin, end);
 }
 
+// The title of the slot's save (empty without one).
+std::u16string SavedTitle(const int slot) {
+  tovrane::script::save_image_t image;
+  const std::u16string path = tovrane::script::slot_save_path(slot);
+  if (!tovrane::script::read_save_file(path.c_str(), 0, image)) return {};
+  return tovrane::script::save_header_title(image.header);
+}
+
 // The slot's save with the race of the player in its battle section changed to a kind no table
 // holds, as flipped bits would leave it: the section still parses and restores, but without its
 // player. False when the save or the player's race cannot be found.
@@ -433,6 +441,7 @@ TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryL
   ASSERT_FALSE(saved.empty());
   const std::vector<std::uint8_t> section = SavedSection(kSaveSlot);
   ASSERT_FALSE(section.empty()) << "the save holds the battle";
+  EXPECT_EQ(platform::Utf16ToUtf8(SavedTitle(kSaveSlot)), "The Lantern Grotto, floor 1") << "it says where it was made";
 
   const AfterLoad first = LoadAndPlay(inputs);
   EXPECT_EQ(first.restored, saved);
@@ -445,6 +454,8 @@ TEST_F(DungeonSaveProgram, ASaveMidFloorLoadsFromTheTitleAndPlaysOnAlikeOnEveryL
   EXPECT_EQ(first.turns, second.turns);
   EXPECT_EQ(first.orders, second.orders);
   EXPECT_TRUE(test_support::MatchesGoldenText(first.turns, "battle/dungeon_visit_turns_after_load.txt"));
+  // Every load replays nothing (the floor's save point has no page to replay) and finds every file.
+  EXPECT_EQ(ShippedFileFaults(), std::vector<std::string>{});
 }
 
 }  // namespace

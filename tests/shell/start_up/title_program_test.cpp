@@ -183,13 +183,12 @@ TEST_F(TitleProgram, TheStoryEndsBackOnTheTitle) {
   // The camp opens over the quay with its command menu; Escape closes it.
   steps.push_back({[this] { return Logged(u"quay: camp opened"); }, [] {}});
   steps.push_back({After(5), [] { PressTitleKey(kEscapeScancode); }});
-  // The quay's shop, storage and barn follow the camp; Escape closes each.
-  steps.push_back({[this] { return Logged(u"quay: shop opened"); }, [] {}});
-  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
-  steps.push_back({[this] { return Logged(u"quay: storage opened"); }, [] {}});
-  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
-  steps.push_back({[this] { return Logged(u"quay: barn opened"); }, [] {}});
-  steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
+  // The quay's shop, refinery, storage, delivery office and barn follow the camp; Escape closes each.
+  for (const char16_t* opened : {u"quay: shop opened", u"quay: refinery opened", u"quay: storage opened",
+                                 u"quay: delivery opened", u"quay: barn opened"}) {
+    steps.push_back({[this, opened] { return Logged(opened); }, [] {}});
+    steps.push_back({After(10), [] { PressTitleKey(kEscapeScancode); }});
+  }
   story_test::EndTheVisitAtOnce(steps, [this](const std::u16string& text) { return Logged(text); });
   steps.push_back({[this] { return Logged(u"quay: farewell") && PageShown(1); }, [] {
                      PressTitleKey(kTitleEnterScancode);

@@ -122,12 +122,19 @@ void CMenu2::DrawItems() {
          ++row, top += h)
       draw_cell(&fixed_group[static_cast<std::size_t>(row)], {-1, row}, position[0], top, fixed_cell_size[0], h);
   }
+  // A caption may be wider than its cell: only the caption row clips it, never the cell.
   if (caption_cell_size[1] != 0.0f && h > 0.0f) {
-    area = caption_clip;
+    clip.SetRect(&caption_clip);
     left = cell_origin[0];
-    for (int column = first_visible[0]; column < GroupCount() && left < last_pixel[0]; ++column, left += w)
-      draw_cell(&groups[static_cast<std::size_t>(column)].caption, {column, -1}, left, position[1], w,
-                caption_cell_size[1]);
+    for (int column = first_visible[0]; column < GroupCount() && left < last_pixel[0]; ++column, left += w) {
+      param.item = &groups[static_cast<std::size_t>(column)].caption;
+      param.position = {column, -1};
+      param.left = left;
+      param.top = position[1];
+      param.width = w;
+      param.height = caption_cell_size[1];
+      draw_item(*this, param);
+    }
   }
 }
 

@@ -231,6 +231,9 @@ void menu_t::draw_item(const menu2::CMenu2&, const menu2::CMenu2Item::SDrawParam
     default_draw(*control_, p);
     return;
   }
+  // The title of a two-column list is centred over both columns (the second column's caption is
+  // empty), so a title wider than half the list is not cut.
+  if (second_column_ && param.position.x == 0 && param.position.y < 0) p.width = param.width * 2.0f;
   const menu2::CMenu2Item& item = *param.item;
   if (param.position.x != 0 || !(item.flags & kBacktickSegments)) {
     default_draw(*control_, p);
