@@ -345,7 +345,7 @@ const WCHAR* const kApp[] = {
     /*  11 */ u"Always shows the remaining HP of enemies, the names of traps and the like.",
     /*  12 */ u"(reserved)",
     /*  13 */ u"(reserved)",
-    /*  14 */ u"Decides whether items are sorted.\n\nNo sorting\t\tThe sort command is not shown.\nNo sorting in dungeons\tThe sort command is not shown in dungeons.\nSorting allowed\t\tThe sort command is shown.\nAutomatic sorting\t\tItems are sorted each time the item list opens.\n\nWhen you open the item list while holding Shift, this setting is ignored and the sort command is shown.",
+    /*  14 */ u"Decides whether items are sorted.\n\nNo sorting\t\tThe sort command is not shown.\nNo sorting in dungeons\tThe sort command is not shown in dungeons.\nSorting allowed\t\tThe sort command is shown.\nAutomatic sorting\t\tItems are sorted each time the item list opens.\n\nHold Shift while opening the item list to show the sort command whatever this setting says.",
     /*  15 */ u"Reopens the battle menu.",
     /*  16 */ u"Shows an exclamation mark and stops for a moment when you meet an enemy in a corridor.",
     /*  17 */ u"No sorting",

@@ -107,7 +107,7 @@ TEST_F(AnyConfigMenuTest, EightRowsAndACloseButtonInTheDungeonNineInTheCamp) {
 
 TEST_F(AnyConfigMenuTest, TheSortingHelpFromTheBuiltInTexts) {
   const std::u16string remark =
-      u"When you open the item list while holding Shift, this setting is ignored and the sort command is shown.";
+      u"Hold Shift while opening the item list to show the sort command whatever this setting says.";
   const auto body = [](const int mode) { return std::u16string(tovrane::camp::text_view(sort_mode_help(mode).body)); };
   EXPECT_EQ(body(2), u"{00}The sort command is shown.");
   EXPECT_EQ(body(0), u"{00}The sort command is not shown./{00}" + remark);
