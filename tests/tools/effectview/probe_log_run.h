@@ -12,21 +12,13 @@
 #include <utility>
 
 #include "effect/factory/effect_factory.h"
-#include "effect/lights/effect_light.h"
-#include "effect/runtime/effect_table.h"
-#include "effect/view/effect_view.h"
 #include "effectview/probe.h"
 #include "support/golden_text.h"
+#include "tools/effectview/probe_log_runner.h"
 
 namespace probe_log_run {
 
-// Whether the table holds anything but the particle managers.
-inline bool OnlyParticlesLeft() {
-  for (const tovrane::CEffect* effect : tovrane::EffectTable::Instance().entries) {
-    if (effect != nullptr && effectview::EffectTypeName(*effect) != "CVertexMgr") return false;
-  }
-  return true;
-}
+using probe_log_runner::OnlyParticlesLeft;
 
 // The lives of the particles added in the frame, by texture and layer, in the order added.
 inline std::string Lives(const effectview::ProbeFrame& frame) {
@@ -47,10 +39,7 @@ inline std::string RunAndLog(effectview::EffectProbeRecorder& recorder, const in
   constexpr double kStep = 1.0 / 60.0;
   std::string log = effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects()) + Lives(recorder.LastFrame());
   for (int frame = 1; frame <= most_frames && !OnlyParticlesLeft(); ++frame) {
-    recorder.BeginFrame(frame, frame * kStep);
-    tovrane::EffectView::Update();
-    tovrane::ApplyLights();
-    tovrane::UpdateAllEffects(kStep);
+    probe_log_runner::RunFrame(recorder, frame, kStep);
     const effectview::ProbeFrame& made = recorder.LastFrame();
     log += effectview::FormatFrame(made, effectview::LiveEffects()) + Lives(made);
   }

@@ -21,6 +21,14 @@ inline bool OnlyParticlesLeft() {
   });
 }
 
+// One frame of `step` seconds under the recorder, as the viewer runs it.
+inline void RunFrame(effectview::EffectProbeRecorder& recorder, const int frame, const double step) {
+  recorder.BeginFrame(frame, frame * step);
+  tovrane::EffectView::Update();
+  tovrane::ApplyLights();
+  tovrane::UpdateAllEffects(step);
+}
+
 struct ProbeRun {
   std::string log;
   int frames = 0;  // frames run after the request
@@ -35,11 +43,7 @@ inline ProbeRun RunProbeLog(const tovrane::EffectRequest& request, const int mos
   tovrane::CreateEffectById(request);
   run.log = effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects());
   while (run.frames < most_frames && !OnlyParticlesLeft()) {
-    ++run.frames;
-    recorder.BeginFrame(run.frames, run.frames * step);
-    tovrane::EffectView::Update();
-    tovrane::ApplyLights();
-    tovrane::UpdateAllEffects(step);
+    RunFrame(recorder, ++run.frames, step);
     run.log += effectview::FormatFrame(recorder.LastFrame(), effectview::LiveEffects());
   }
   run.refused = recorder.Log().RefusedParticles();
