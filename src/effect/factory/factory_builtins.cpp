@@ -142,7 +142,7 @@ bool ComposeFireBreaths(const EffectRequest& request, CEffect** /*returned*/) {
   const D3DXVECTOR3 path = request.target - request.position;
   args.numbers[0] = D3DXVec3Length(&path) / 100.0f;  // the flight time
   const std::int32_t breaths =
-      std::clamp(SaturatingCount(request.ValueAsFloat() / 0.2f), 1, kMaxRequestRounds);
+      std::max(RequestRounds(request.ValueAsFloat() / 0.2f), 1);
   for (std::int32_t k = 0; k < breaths; ++k) DelayEffect(breath(request, args), 0.2 * k);
   PlayEntrySounds(row);
   return true;

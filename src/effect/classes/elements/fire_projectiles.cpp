@@ -26,8 +26,6 @@ constexpr std::int32_t kKeptByRequester = 0;  // register mode: the requester ke
 constexpr std::int32_t kBoltVolume = 100;
 constexpr float kBoltPi = std::numbers::pi_v<float>;
 constexpr double kTrailPeriod = 0.025;
-// The most breaths of one direction a request asks for.
-constexpr std::int32_t kMostBreaths = 256;
 
 // The smoke of the spawners: thrown out `reach` x size at most, braked, rising and drifting.
 CBillboard* SmokePuff(const D3DXVECTOR3& position, const D3DCOLOR colour, const float size,
@@ -257,7 +255,7 @@ void MakeFireBreath_462(const D3DXVECTOR3& p, const D3DXVECTOR3& q, const float 
   static constexpr D3DCOLOR kBreathColours[6] = {0xC8C85032u, 0xC86464C8u, 0xA064FA14u,
                                                  0xC8969632u, 0xC8643296u, 0xC8C86432u};
   const D3DCOLOR colour = n >= 1 && n <= 6 ? kBreathColours[n - 1] : 0xC8C85032u;
-  const std::int32_t m = std::clamp(SaturatingCount(duration / 0.2f), 1, kMostBreaths);
+  const std::int32_t m = std::max(RequestRounds(duration / 0.2f), 1);
   const D3DXVECTOR3 along = q - p;
   for (int j = 0; j < 5; ++j) {
     D3DXMATRIX turn;
